@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <compare>
+#include <functional>
+
+// A calendar date with time of day, counted as days since 30 December 1899
+// with the time as a fraction of a day. It is naive wall-clock time: no time
+// zone takes part, so whole-day arithmetic never shifts across a
+// daylight-saving change. An empty value (0) is 30 December 1899.
+class TDateTime
+{
+public:
+    TDateTime() = default;
+    explicit TDateTime(double days) : FValue(days) {}
+
+    static TDateTime fromDate(const QDate &date);
+    static TDateTime fromDateTime(const QDate &date, const QTime &time);
+    static TDateTime fromDateTime(const QDateTime &dt); // wall-clock fields of dt
+    static TDateTime encode(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                            int msec = 0);
+
+    // Reads "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" (also with 'T' and milliseconds);
+    // empty or unreadable text gives the empty value.
+    static TDateTime fromIso(const QString &text);
+    QString toIso() const; // "YYYY-MM-DD HH:MM:SS"
+
+    // The current local date and time; tests may replace the clock.
+    static TDateTime now();
+    static TDateTime today() { return now().datePart(); }
+    static void setClock(std::function<QDateTime()> clock); // empty function restores the real clock
+
+    double value() const { return FValue; }
+    bool isEmpty() const { return FValue == 0.0; }
+
+    QDate date() const;
+    QTime time() const;
+    QDateTime toQDateTime() const; // local-time QDateTime with the same wall-clock fields
+    int year() const { return date().year(); }
+
+    TDateTime datePart() const; // midnight of the same day
+    TDateTime addDays(int days) const;
+    TDateTime addMonths(int months) const; // keeps the time; a missing day becomes the month's last
+    TDateTime addYears(int years) const { return addMonths(12 * years); }
+
+    // Whole days from this date to other (date parts only).
+    int daysTo(const TDateTime &other) const;
+
+    auto operator<=>(const TDateTime &other) const = default;
+
+private:
+    double FValue = 0.0;
+};

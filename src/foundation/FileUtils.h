@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// Where the program's files lie: settings and database under the machine-wide
+// application-data folder, help file and report templates by the executable.
+
+extern const QString CONFIG_PATH;
+extern const QString DB_PATH;
+extern const QString INI_FILE_NAME;
+extern const QString DB_FILE_NAME;
+extern const QString HELP_FILE_NAME;
+extern const QString E_CREATE_DIR;
+extern const QString E_PROGRAMDATA_DIR_NOT_FOUND;
+extern const QString REPORT_FILE_NAME;
+
+class TPathFinder
+{
+public:
+    // Works out every path and makes sure the settings folder exists.
+    // Raises AppError(E_PROGRAMDATA_DIR_NOT_FOUND) without an application-data folder.
+    TPathFinder();
+    // The same with the two roots given, for tests and tools.
+    TPathFinder(const QString &commonAppData, const QString &exeDir);
+
+    QString DataBase() const { return FDataBase; }
+    QString HelpFile() const { return FHelpFile; }
+    QString IniFile() const { return FIniFile; }
+    QString ReportFile(int ReportID) const;
+    static QString ReportFileName(int ID);
+
+    // The machine-wide application-data folder, or "" when there is none.
+    static QString GetCommonAppData();
+    // The executable's folder with a trailing separator.
+    static QString ExeDir();
+
+private:
+    void CreatePath(const QString &commonAppData);
+    static void CreateConfigPath(const QString &path);
+
+    QString FDataBase;
+    QString FHelpFile;
+    QString FIniFile;
+    QString FExeDir;
+};
+
+// The one path object of the program.
+extern TPathFinder *SystemPath;
