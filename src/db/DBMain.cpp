@@ -1,0 +1,240 @@
+#include "DBMain.h"
+
+#include "SqlScripts.h"
+#include "foundation/Errors.h"
+#include "foundation/Messages.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+TDBModule *DBModule = nullptr;
+
+namespace {
+
+const QString kUserPersonsSql = QStringLiteral(
+    "SELECT USERPERSONS.*, POSTS.NAME AS PTNAME, USERS.NAME AS UNAME FROM USERPERSONS\n"
+    "LEFT JOIN [POSTS]\n"
+    "ON USERPERSONS.ID_POST=POSTS.ID_POST\n"
+    "LEFT JOIN [USERS]\n"
+    "ON USERPERSONS.ID_USER=USERS.ID_USER");
+const QString kPersonsSql = QStringLiteral(
+    "SELECT PERSONS.*, POSTS.NAME AS PTNAME, FORESTRES.NAME AS FNAME FROM PERSONS\n"
+    "LEFT JOIN [POSTS]\n"
+    "ON PERSONS.ID_POST=POSTS.ID_POST\n"
+    "LEFT JOIN [FORESTRES]\n"
+    "ON PERSONS.ID_FORESTRY=FORESTRES.ID_FORESTRY");
+const QString kPowersSql = QStringLiteral(
+    "SELECT POWERS.*, USERPERSONS.FAMILY_NAME, USERS.NAME FROM POWERS\n"
+    "LEFT JOIN [USERPERSONS]\n"
+    "ON POWERS.ID_USERPERSON=USERPERSONS.ID_USERPERSON\n"
+    "LEFT JOIN [USERS]\n"
+    "ON USERPERSONS.ID_USER=USERS.ID_USER");
+
+QString errorText(const QSqlError &e)
+{
+    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
+}
+
+} // namespace
+
+TDBModule::TDBModule(const QString &databasePath, QObject *parent)
+    : QObject(parent), FConnectionName(QStringLiteral("glademark-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    MainConnection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+    MainInspections = new TDataList(MainConnection, this);
+    Acts = new TDataList(MainConnection, this);
+    Cuts = new TDataList(MainConnection, this);
+    Violations = new TDataList(MainConnection, this);
+    Users = new TDataList(MainConnection, this);
+    UserPersons = new TDataList(MainConnection, this);
+    Persons = new TDataList(MainConnection, this);
+    Posts = new TDataList(MainConnection, this);
+    Powers = new TDataList(MainConnection, this);
+    Users->setSql(QStringLiteral("SELECT * FROM USERS"));
+    UserPersons->setSql(kUserPersonsSql);
+    Persons->setSql(kPersonsSql);
+    Posts->setSql(QStringLiteral("select * from Posts"));
+    Powers->setSql(kPowersSql);
+    DataModuleCreate(databasePath);
+}
+
+TDBModule::~TDBModule()
+{
+    DataModuleDestroy();
+    MainConnection.close();
+    MainConnection = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TDBModule::DataModuleCreate(const QString &databasePath)
+{
+    // Read-write without create: a missing file is an error, never a new empty database.
+    MainConnection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    MainConnection.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded)
+                                   + QStringLiteral("?mode=rw"));
+    if (!MainConnection.open())
+        ShowMessage(errorText(MainConnection.lastError()), QStringLiteral("Ошибка подключения к базе данных"),
+                    MsgKind::Error);
+
+    try {
+        if (!MainConnection.isOpen() && !MainConnection.open())
+            throw AppError(errorText(MainConnection.lastError()));
+        MainInspections->setSql(INSPECTIONS_LIST);
+        MainInspections->open();
+        Cuts->setSql(CUTS_LIST);
+        Cuts->open();
+        Acts->setSql(ACTS_LIST);
+        Acts->open();
+        Violations->setSql(VIOLATIONS_LIST);
+    } catch (const std::exception &e) {
+        ShowMessage(ErrorText(e), QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
+    }
+}
+
+void TDBModule::DataModuleDestroy()
+{
+    Acts->close();
+    Cuts->close();
+    MainInspections->close();
+    Violations->close();
+    ClosePosts();
+    ClosePersons();
+    ClosePowers();
+    CloseUsers();
+    CloseUserPersons();
+}
+
+int TDBModule::MaxID(const QString &statement)
+{
+    QSqlQuery q(MainConnection);
+    if (!q.exec(statement))
+        throw AppError(errorText(q.lastError()));
+    if (!q.next())
+        return 1;
+    const QVariant v = q.value(QStringLiteral("MAXID"));
+    return v.isNull() ? 1 : v.toInt() + 1;
+}
+
+bool TDBModule::FindsRow(const QString &statement, const QString &param, int value)
+{
+    QSqlQuery q(MainConnection);
+    if (!q.prepare(statement))
+        throw AppError(errorText(q.lastError()));
+    q.bindValue(QLatin1Char(':') + param, value);
+    if (!q.exec())
+        throw AppError(errorText(q.lastError()));
+    return q.next();
+}
+
+int TDBModule::NewCutID()
+{
+    return MaxID(CUTS_MAXID);
+}
+
+int TDBModule::NewActID()
+{
+    return MaxID(ACTS_MAXID);
+}
+
+int TDBModule::NewViolationID()
+{
+    return MaxID(VIOLATION_MAXID);
+}
+
+int TDBModule::NewCleaningID()
+{
+    return MaxID(CLEANING_MAXID);
+}
+
+void TDBModule::OpenList(TDataList *list)
+{
+    if (!list->isOpen())
+        list->open();
+}
+
+void TDBModule::OpenPersons() { OpenList(Persons); }
+void TDBModule::OpenPosts() { OpenList(Posts); }
+void TDBModule::OpenPowers() { OpenList(Powers); }
+void TDBModule::OpenUsers() { OpenList(Users); }
+void TDBModule::OpenUserPersons() { OpenList(UserPersons); }
+void TDBModule::ClosePersons() { Persons->close(); }
+void TDBModule::ClosePosts() { Posts->close(); }
+void TDBModule::ClosePowers() { Powers->close(); }
+void TDBModule::CloseUsers() { Users->close(); }
+void TDBModule::CloseUserPersons() { UserPersons->close(); }
+
+TDataList *TDBModule::ListOf(int TableID) const
+{
+    switch (TableID) {
+    case ActsId:
+        return MainInspections;
+    case CutsId:
+        return Cuts;
+    case UsersId:
+        return Users;
+    case UserPersonsId:
+        return UserPersons;
+    case PersonsId:
+        return Persons;
+    case PostsID:
+        return Posts;
+    case PowersID:
+        return Powers;
+    default:
+        return nullptr;
+    }
+}
+
+bool TDBModule::IsTableEmptyFD(const TDataList *list)
+{
+    return !list->isOpen() || list->isEmpty();
+}
+
+bool TDBModule::IsTableEmpty(int TableID)
+{
+    const TDataList *list = ListOf(TableID);
+    if (!list)
+        throw AppError(QStringLiteral("Неизвестный индекс таблицы в IsTabelEmpty"));
+    return IsTableEmptyFD(list);
+}
+
+void TDBModule::UpdateTableFD(TDataList *list)
+{
+    list->refresh();
+}
+
+void TDBModule::UpdateTable(int TableID)
+{
+    if (TableID == ActsId) {
+        UpdateTableFD(MainInspections);
+        UpdateTableFD(Acts);
+        return;
+    }
+    if (TDataList *list = ListOf(TableID))
+        UpdateTableFD(list);
+}
+
+bool TDBModule::CompressDB()
+{
+    QSqlQuery q(MainConnection);
+    if (q.exec(COMPRESS))
+        return true;
+    ShowMessage(QStringLiteral("Ошибка при сжатии базы данных: %1").arg(errorText(q.lastError())),
+                QStringLiteral("Ошибка базы данных"), MsgKind::Error);
+    return false;
+}
+
+QString TDBModule::DBVersion()
+{
+    QSqlQuery q(MainConnection);
+    if (!q.exec(USER_VERSION) || !q.next())
+        throw AppError(errorText(q.lastError()));
+    return q.value(QStringLiteral("USER_VERSION")).toString();
+}
+
+int TDBModule::PersonsMaxID() { return MaxID(PERSONS_MAXID); }
+int TDBModule::PostMaxID() { return MaxID(POST_MAXID); }
+int TDBModule::UsersMaxID() { return MaxID(USERS_MAXID); }
+int TDBModule::UserPersonsMaxID() { return MaxID(USERPERSONS_MAXID); }

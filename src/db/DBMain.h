@@ -1,0 +1,125 @@
+#pragma once
+
+#include "db/DataList.h"
+#include "foundation/BasicTypes.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QString>
+
+// Table index: numbers the main lists; the same numbers are the positions of
+// the main window's views.
+inline constexpr int ActsId = 0;
+inline constexpr int CutsId = 1;
+inline constexpr int UsersId = 2;
+inline constexpr int UserPersonsId = 3;
+inline constexpr int PersonsId = 4;
+inline constexpr int PostsID = 5;
+inline constexpr int PowersID = 6;
+// The largest key of the predefined job titles, which are never edited or deleted.
+inline constexpr int SystemPostID = 17;
+
+// The main data module: the one database connection, the lists the main window
+// shows, identifier allocation and refreshes. The storage operations of each
+// subsystem are defined in that subsystem's folder.
+class TDBModule : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Connects to databasePath and opens the main lists; failures are shown
+    // as messages and start-up goes on.
+    explicit TDBModule(const QString &databasePath, QObject *parent = nullptr);
+    ~TDBModule() override;
+
+    QSqlDatabase MainConnection;
+
+    TDataList *MainInspections = nullptr;
+    TDataList *Acts = nullptr;
+    TDataList *Cuts = nullptr;
+    TDataList *Violations = nullptr;
+    TDataList *Users = nullptr;
+    TDataList *UserPersons = nullptr;
+    TDataList *Persons = nullptr;
+    TDataList *Posts = nullptr;
+    TDataList *Powers = nullptr;
+
+    int NewCutID();
+    int NewActID();
+    int NewViolationID();
+    int NewCleaningID();
+
+    void OpenPersons();
+    void OpenPosts();
+    void OpenPowers();
+    void OpenUsers();
+    void OpenUserPersons();
+    void ClosePersons();
+    void ClosePosts();
+    void ClosePowers();
+    void CloseUsers();
+    void CloseUserPersons();
+
+    bool IsTableEmpty(int TableID);
+    void UpdateTable(int TableID);
+    bool CompressDB();
+    QString DBVersion();
+
+    // The list of a table index (0..6), or nullptr.
+    TDataList *ListOf(int TableID) const;
+
+    // Forest users (defined in src/cuts).
+    void UserAdd(TUser &Value);
+    void UserEdit(const TUser &Value);
+    bool UserDelete();
+    bool UserUsed(int ID);
+    void UserValue(TUser &Value);
+    int UsersCount();
+
+    // Staff, representatives, posts and powers (defined in src/refs).
+    void PersonAdd(TPerson &Value);
+    void PersonEdit(const TPerson &Value);
+    bool PersonDelete();
+    void PersonValue(TPerson &Value);
+    int PersonsCount();
+    bool LocatePerson(int PersonID);
+    void UserPersonAdd(TUserPerson &Value);
+    void UserPersonEdit(const TUserPerson &Value);
+    bool UserPersonDelete();
+    void UserPersonValue(TUserPerson &Value);
+    void PostInsert(TPost &Value);
+    void PostEdit(const TPost &Value);
+    bool PostDelete();
+    void PostValue(TPost &Value);
+    bool PostUsed(int PostID);
+    void PowerAdd(TPower &Value);
+    void PowerEdit(const TPower &Value);
+    bool PowerDelete();
+    void PowerValue(TPower &Value);
+    int PowersCount();
+
+    // The allocation rule: the statement's MAXID plus one, 1 for an empty table.
+    int MaxID(const QString &statement);
+    // True when the statement with the one integer parameter finds a row.
+    bool FindsRow(const QString &statement, const QString &param, int value);
+
+private:
+    void DataModuleCreate(const QString &databasePath);
+    void DataModuleDestroy();
+    static bool IsTableEmptyFD(const TDataList *list);
+    static void UpdateTableFD(TDataList *list);
+    static void OpenList(TDataList *list);
+
+    int PersonsMaxID();
+    int PostMaxID();
+    int UsersMaxID();
+    int UserPersonsMaxID();
+    bool PersonUsed(int ID);
+    bool UserPersonUsed(int ID);
+    bool PowerUsed(int ID);
+
+    QString FConnectionName;
+};
+
+// The one main data module of the program.
+extern TDBModule *DBModule;
