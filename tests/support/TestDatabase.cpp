@@ -1,0 +1,104 @@
+#include "support/TestDatabase.h"
+
+#include "db/DatabaseCreator.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+#include <stdexcept>
+
+TestDatabase::TestDatabase(bool demo)
+{
+    if (!FDir.isValid())
+        throw std::runtime_error("TestDatabase: no temporary folder");
+    FPath = FDir.filePath(QStringLiteral("Glademark.db"));
+    DatabaseCreator::create(FPath, demo);
+}
+
+void TestDatabase::exec(const QString &sql, const QVariantMap &binds) const
+{
+    run(sql, binds, false);
+}
+
+QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &binds) const
+{
+    return run(sql, binds, true);
+}
+
+QStringList TestDatabase::placeholders(const QString &sql)
+{
+    QStringList names;
+    const qsizetype n = sql.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const qsizetype end = sql.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
+            if (end < 0)
+                break;
+            i = end;
+            continue;
+        }
+        if (c != u':' || i + 1 >= n)
+            continue;
+        qsizetype j = i + 1;
+        while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
+            ++j;
+        if (j > i + 1) {
+            const QString name = sql.mid(i, j - i);
+            if (!names.contains(name))
+                names << name;
+        }
+        i = j - 1;
+    }
+    return names;
+}
+
+QVariant TestDatabase::run(const QString &sql, const QVariantMap &binds, bool wantValue) const
+{
+    QVariantMap named;
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        named.insert(it.key().startsWith(u':') ? it.key() : QLatin1Char(':') + it.key(), it.value());
+    const QStringList expected = placeholders(sql);
+    for (const QString &name : expected)
+        if (!named.contains(name))
+            throw std::runtime_error(("TestDatabase: unbound placeholder " + name + " in: " + sql).toStdString());
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        if (!expected.contains(it.key()))
+            throw std::runtime_error(("TestDatabase: no placeholder " + it.key() + " in: " + sql).toStdString());
+
+    const QString connection = QStringLiteral("glademark-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    bool failed = false;
+    QString error;
+    QVariant value;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Never create a file: a missing database is a fault of the test.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(FPath).toString(QUrl::FullyEncoded) + QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            failed = true;
+            error = db.lastError().text();
+        } else {
+            QSqlQuery query(db);
+            bool ok = query.prepare(sql);
+            if (ok) {
+                for (auto it = named.cbegin(); it != named.cend(); ++it)
+                    query.bindValue(it.key(), it.value());
+                ok = query.exec();
+            }
+            if (!ok) {
+                failed = true;
+                error = query.lastError().text();
+            }
+            else if (wantValue && query.next())
+                value = query.value(0);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (failed)
+        throw std::runtime_error(("TestDatabase: " + error + " in: " + sql).toStdString());
+    return value;
+}
