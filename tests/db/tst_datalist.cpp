@@ -1,0 +1,320 @@
+#include "db/DataList.h"
+#include "foundation/Errors.h"
+#include "support/TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QTest>
+
+// A small table of our own beside the real schema: key, text, number, date,
+// and a joined display column that must never be written.
+class TestDataList : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void opensAndFollowsCurrentRow();
+    void nullsReadAsEmptyByKind();
+    void missingParameterRaises_data();
+    void missingParameterRaises();
+    void parameterNames();
+    void editPostWritesOnlyOwnColumns();
+    void insertAppendsAndCancelDrops();
+    void deleteRemovesRowAndKeepsNeighbour();
+    void refreshFindsRowAgainOrFallsBack();
+    void refreshLeavesClosedListClosed();
+    void failedStatementRaisesEngineMessage();
+    void masterDetail();
+    void filterAndLocate();
+    void modelShowsValues();
+
+private:
+    std::unique_ptr<TestDatabase> FDb;
+    QSqlDatabase FConn;
+    std::unique_ptr<TDataList> list(const QString &sql);
+};
+
+namespace {
+const QString kJoined = QStringLiteral("SELECT USERPERSONS.*, USERS.NAME AS UNAME FROM USERPERSONS "
+                                       "LEFT JOIN [USERS] ON USERPERSONS.ID_USER=USERS.ID_USER ORDER BY ID_USERPERSON");
+}
+
+void TestDataList::init()
+{
+    FDb = std::make_unique<TestDatabase>();
+    FDb->exec(QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО Лес'), (2, 'ЧУП Бор')"));
+    FDb->exec(QStringLiteral("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, ID_POST, FAMILY_NAME, NAME, PATRO_NAME) "
+                             "VALUES (1, 1, 17, 'Петров', 'Пётр', 'Петрович'), (2, 1, 17, 'Сидоров', NULL, NULL), "
+                             "(5, 2, 15, 'Ковалёв', 'Олег', 'Ильич')"));
+    FDb->exec(QStringLiteral("INSERT INTO POWERS (ID_POFATTORNEY, ID_USERPERSON, NUMBER, DATE, DATE_END) VALUES "
+                             "(1, 1, '12', '2024-01-10 00:00:00', '2025-01-10 00:00:00'), "
+                             "(2, 1, '13', '2024-02-10 00:00:00', '2025-02-10 00:00:00'), "
+                             "(3, 5, '7', '2024-03-01 00:00:00', '2025-03-01 00:00:00')"));
+    FConn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("test"));
+    FConn.setDatabaseName(FDb->path());
+    QVERIFY(FConn.open());
+}
+
+void TestDataList::cleanup()
+{
+    FConn.close();
+    FConn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("test"));
+    FDb.reset();
+}
+
+std::unique_ptr<TDataList> TestDataList::list(const QString &sql)
+{
+    auto l = std::make_unique<TDataList>(FConn);
+    l->setSql(sql);
+    return l;
+}
+
+void TestDataList::opensAndFollowsCurrentRow()
+{
+    auto l = list(kJoined);
+    QVERIFY(!l->isOpen());
+    QCOMPARE(l->currentRow(), -1);
+    QSignalSpy moved(l.get(), &TDataList::currentRowChanged);
+    l->open();
+    QCOMPARE(l->state(), TDataList::State::Browse);
+    QCOMPARE(l->rowCount(), 3);
+    QCOMPARE(l->currentRow(), 0);
+    QCOMPARE(moved.size(), 1);
+    QCOMPARE(l->asString(QStringLiteral("uname")), QStringLiteral("ООО Лес")); // names match without case
+    QVERIFY(l->next());
+    QVERIFY(l->next());
+    QVERIFY(!l->next());
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 5);
+    QCOMPARE(moved.size(), 3);
+    l->close();
+    QCOMPARE(l->currentRow(), -1);
+    QVERIFY(l->isEmpty());
+}
+
+void TestDataList::nullsReadAsEmptyByKind()
+{
+    auto p = list(kJoined);
+    p->open();
+    QVERIFY(p->locate(QStringLiteral("ID_USERPERSON"), 2));
+    QVERIFY(p->isNull(QStringLiteral("NAME")));
+    QCOMPARE(p->asString(QStringLiteral("NAME")), QString());
+    QCOMPARE(p->asInteger(QStringLiteral("NAME")), 0);
+    QCOMPARE(p->asFloat(QStringLiteral("NAME")), 0.0);
+    QCOMPARE(p->asDateTime(QStringLiteral("NAME")).date(), QDate(1899, 12, 30));
+    QVERIFY(!p->asBoolean(QStringLiteral("NAME")));
+    QVERIFY_THROWS_EXCEPTION(AppError, p->value(QStringLiteral("NO_SUCH_COLUMN")));
+}
+
+void TestDataList::missingParameterRaises_data()
+{
+    QTest::addColumn<QString>("bound");
+    QTest::newRow("nothing bound") << QString();
+    QTest::newRow("misspelled") << QStringLiteral("ID_USERPERSONN");
+}
+
+void TestDataList::missingParameterRaises()
+{
+    QFETCH(QString, bound);
+    auto l = list(QStringLiteral("SELECT * FROM POWERS WHERE ID_USERPERSON=:ID_USERPERSON"));
+    if (!bound.isEmpty())
+        l->setParam(bound, 1);
+    try {
+        l->open();
+        QFAIL("opened with an unbound parameter");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("ID_USERPERSON")), qPrintable(e.message()));
+    }
+    QVERIFY(!l->isOpen());
+    l->setParam(QStringLiteral(":id_userperson"), 1);
+    l->open();
+    QCOMPARE(l->rowCount(), 2);
+}
+
+void TestDataList::parameterNames()
+{
+    QCOMPARE(TDataList::parameterNames(QStringLiteral(
+                 "SELECT ':NOT' AS A, [x:y] FROM T WHERE A=:ONE OR B=:TWO OR C=:one AND D='a:b' AND E=:T_3")),
+             (QStringList{QStringLiteral("ONE"), QStringLiteral("TWO"), QStringLiteral("T_3")}));
+}
+
+void TestDataList::editPostWritesOnlyOwnColumns()
+{
+    auto l = list(kJoined);
+    l->open();
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 5));
+    QCOMPARE(l->tableName(), QStringLiteral("USERPERSONS"));
+    QCOMPARE(l->keyColumn(), QStringLiteral("ID_USERPERSON"));
+    QSignalSpy states(l.get(), &TDataList::stateChanged);
+    l->edit();
+    QCOMPARE(l->state(), TDataList::State::Edit);
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Ковалёва"));
+    l->setValue(QStringLiteral("UNAME"), QStringLiteral("не писать")); // joined: kept in the row only
+    QCOMPARE(l->asString(QStringLiteral("FAMILY_NAME")), QStringLiteral("Ковалёва")); // the pending buffer
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=5")).toString(),
+             QStringLiteral("Ковалёв"));
+    l->post();
+    QCOMPARE(l->state(), TDataList::State::Browse);
+    QCOMPARE(states.size(), 2);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=5")).toString(),
+             QStringLiteral("Ковалёва"));
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT NAME FROM USERS WHERE ID_USER=2")).toString(), QStringLiteral("ЧУП Бор"));
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS")).toInt(), 3);
+    // Other rows untouched: the update is keyed on the key column.
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=1")).toString(),
+             QStringLiteral("Петров"));
+
+    // Dates and booleans are stored as ISO text and 0/1.
+    auto p = list(QStringLiteral("SELECT * FROM POWERS"));
+    p->open();
+    p->edit();
+    p->setDateTime(QStringLiteral("DATE"), TDateTime::encode(2024, 5, 17, 9, 30));
+    p->setValue(QStringLiteral("DATE_END"), QDate(2025, 5, 17));
+    p->post();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT DATE || '|' || DATE_END FROM POWERS WHERE ID_POFATTORNEY=1")).toString(),
+             QStringLiteral("2024-05-17 09:30:00|2025-05-17 00:00:00"));
+    QCOMPARE(p->asDateTime(QStringLiteral("DATE")), TDateTime::encode(2024, 5, 17, 9, 30));
+}
+
+void TestDataList::insertAppendsAndCancelDrops()
+{
+    auto l = list(kJoined);
+    l->open();
+    l->append();
+    QCOMPARE(l->state(), TDataList::State::Insert);
+    l->setValue(QStringLiteral("ID_USERPERSON"), 9);
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Новиков"));
+    l->cancel();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS")).toInt(), 3);
+    QCOMPARE(l->rowCount(), 3);
+
+    l->append();
+    l->setValue(QStringLiteral("ID_USERPERSON"), 9);
+    l->setValue(QStringLiteral("ID_USER"), 2);
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Новиков"));
+    l->post();
+    QCOMPARE(l->rowCount(), 4);
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 9);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=9")).toString(),
+             QStringLiteral("Новиков"));
+
+    // A duplicated key fails instead of doubling a row.
+    l->append();
+    l->setValue(QStringLiteral("ID_USERPERSON"), 9);
+    QVERIFY_THROWS_EXCEPTION(AppError, l->post());
+    l->cancel();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE ID_USERPERSON=9")).toInt(), 1);
+}
+
+void TestDataList::deleteRemovesRowAndKeepsNeighbour()
+{
+    auto l = list(kJoined);
+    l->open();
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 2));
+    l->deleteCurrent();
+    QCOMPARE(l->rowCount(), 2);
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 5);
+    QVERIFY(!FDb->scalar(QStringLiteral("SELECT 1 FROM USERPERSONS WHERE ID_USERPERSON=2")).isValid());
+    l->deleteCurrent(); // the last row: the one before becomes current
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 1);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS")).toInt(), 1);
+}
+
+void TestDataList::refreshFindsRowAgainOrFallsBack()
+{
+    auto l = list(kJoined);
+    l->open();
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 2));
+    FDb->exec(QStringLiteral("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, FAMILY_NAME) VALUES (0, 1, 'Первый')"));
+    FDb->exec(QStringLiteral("UPDATE USERS SET NAME='ООО Лес-2' WHERE ID_USER=1"));
+    QSignalSpy reset(l.get(), &TDataList::reset);
+    l->refresh();
+    QCOMPARE(reset.size(), 1);
+    QCOMPARE(l->rowCount(), 4);
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 2);
+    QCOMPARE(l->asString(QStringLiteral("UNAME")), QStringLiteral("ООО Лес-2"));
+
+    FDb->exec(QStringLiteral("DELETE FROM USERPERSONS WHERE ID_USERPERSON=2"));
+    l->refresh();
+    QCOMPARE(l->currentRow(), 0);
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 0);
+}
+
+void TestDataList::refreshLeavesClosedListClosed()
+{
+    auto l = list(kJoined);
+    l->refresh();
+    QVERIFY(!l->isOpen());
+}
+
+void TestDataList::failedStatementRaisesEngineMessage()
+{
+    auto l = list(QStringLiteral("SELECT * FROM NO_SUCH_TABLE"));
+    try {
+        l->open();
+        QFAIL("opened a missing table");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("no such table")), qPrintable(e.message()));
+    }
+    QVERIFY(!l->isOpen());
+}
+
+void TestDataList::masterDetail()
+{
+    auto master = list(kJoined);
+    auto detail = list(QStringLiteral("SELECT * FROM POWERS WHERE ID_USERPERSON=:ID_USERPERSON ORDER BY DATE"));
+    master->open();
+    detail->setMaster(master.get(), QStringLiteral("ID_USERPERSON"));
+    detail->open();
+    QCOMPARE(detail->rowCount(), 2);
+    QVERIFY(master->locate(QStringLiteral("ID_USERPERSON"), 5));
+    QCOMPARE(detail->rowCount(), 1);
+    QCOMPARE(detail->asString(QStringLiteral("NUMBER")), QStringLiteral("7"));
+    QVERIFY(master->locate(QStringLiteral("ID_USERPERSON"), 2));
+    QVERIFY(detail->isOpen());
+    QCOMPARE(detail->rowCount(), 0);
+    master->close();
+    QCOMPARE(detail->rowCount(), 0);
+}
+
+void TestDataList::filterAndLocate()
+{
+    auto l = list(kJoined);
+    l->open();
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 5));
+    const int col = l->fieldIndex(QStringLiteral("ID_USER"));
+    l->setFilter([col](const TDataList &dl, int raw) { return dl.rawValue(raw, col).toInt() == 2; });
+    QCOMPARE(l->rowCount(), 1);
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 5); // the current row survives the filter
+    QVERIFY(!l->locate(QStringLiteral("ID_USERPERSON"), 1));   // filtered out
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 5);
+    l->setFilter(nullptr);
+    QCOMPARE(l->rowCount(), 3);
+    QVERIFY(l->locate(QStringLiteral("FAMILY_NAME"), QStringLiteral("Петров")));
+    QCOMPARE(l->currentRow(), 0);
+}
+
+void TestDataList::modelShowsValues()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto l = list(QStringLiteral("SELECT ID_POFATTORNEY, DATE, 1234.5 AS AMOUNT, NULL AS EMPTY FROM POWERS ORDER BY 1"));
+    l->open();
+    TDataListModel *m = l->model();
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->columnCount(), 4);
+    QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("DATE"));
+    QCOMPARE(m->data(m->index(0, 1)).toString(), QStringLiteral("10.01.2024"));
+    QCOMPARE(m->data(m->index(0, 1), Qt::EditRole).toString(), QStringLiteral("2024-01-10 00:00:00"));
+    QCOMPARE(m->data(m->index(0, 2)).toString(), QLocale().toString(1234.5, 'f', 1));
+    QCOMPARE(m->data(m->index(0, 3)).toString(), QString());
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    l->refresh();
+    QCOMPARE(resets.size(), 1);
+    QCOMPARE(m->rowCount(), 3);
+}
+
+QTEST_GUILESS_MAIN(TestDataList)
+#include "tst_datalist.moc"

@@ -1,0 +1,201 @@
+#include "db/DBMain.h"
+#include "foundation/Errors.h"
+#include "support/MessageRecorder.h"
+#include "support/TestDatabase.h"
+
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void addCut(const TestDatabase &db, int id)
+{
+    db.exec(QStringLiteral("INSERT INTO CUTS (ID_CUT, YEAR, ID_REGION, ID_DISTRICT, ID_FORESTRY, ID_SUBFORESTRY, "
+                           "COMPARTMENT, STAND, CUT, ID_CUTKIND, ID_CUTTYPE, ID_ACCOUNTINGTYPE, ID_CLEANING) "
+                           "VALUES (:ID, 2024, 4, 11, 61, 519, '1', '2', 1, 1, 1, 1, 3)"),
+            {{QStringLiteral("ID"), id}});
+}
+
+} // namespace
+
+class TestDBMain : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startsOnEmptyDatabase();
+    void newIds_data();
+    void newIds();
+    void updateTableKeepsRow();
+    void updateTableFallsBackToFirstRow();
+    void updateTableLeavesClosedListsAlone();
+    void isTableEmpty();
+    void startWithoutInspectionsTable();
+    void startOnMissingFile();
+    void versionAndCompress();
+};
+
+void TestDBMain::startsOnEmptyDatabase()
+{
+    TestDatabase db;
+    MessageRecorder messages;
+    TDBModule module(db.path());
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
+    QVERIFY(module.MainInspections->isOpen());
+    QVERIFY(module.Cuts->isOpen());
+    QVERIFY(module.Acts->isOpen());
+    QVERIFY(!module.Violations->isOpen());
+    for (TDataList *l : {module.Users, module.UserPersons, module.Persons, module.Posts, module.Powers})
+        QVERIFY(!l->isOpen());
+}
+
+void TestDBMain::newIds_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("empty table") << QList<int>{} << 1;
+    QTest::newRow("gaps below the largest") << QList<int>{1, 2, 7} << 8;
+}
+
+void TestDBMain::newIds()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, expected);
+    TestDatabase db;
+    for (int k : keys)
+        addCut(db, k);
+    TDBModule module(db.path());
+    QCOMPARE(module.NewCutID(), expected);
+    QCOMPARE(module.NewActID(), 1);
+    QCOMPARE(module.NewViolationID(), 1);
+    QCOMPARE(module.NewCleaningID(), 1);
+}
+
+void TestDBMain::updateTableKeepsRow()
+{
+    TestDatabase db;
+    for (int k : {1, 2, 3})
+        addCut(db, k);
+    TDBModule module(db.path());
+    QVERIFY(module.Cuts->locate(QStringLiteral("ID_CUT"), 2));
+    db.exec(QStringLiteral("UPDATE CUTS SET COMPARTMENT='77' WHERE ID_CUT=2"));
+    addCut(db, 4);
+    module.UpdateTable(CutsId);
+    QCOMPARE(module.Cuts->rowCount(), 4);
+    QCOMPARE(module.Cuts->asInteger(QStringLiteral("ID_CUT")), 2);
+    QCOMPARE(module.Cuts->asString(QStringLiteral("COMPARTMENT")), QStringLiteral("77"));
+}
+
+void TestDBMain::updateTableFallsBackToFirstRow()
+{
+    TestDatabase db;
+    for (int k : {1, 2, 3})
+        addCut(db, k);
+    TDBModule module(db.path());
+    QVERIFY(module.Cuts->locate(QStringLiteral("ID_CUT"), 3));
+    db.exec(QStringLiteral("DELETE FROM CUTS WHERE ID_CUT=3"));
+    module.UpdateTable(CutsId);
+    QCOMPARE(module.Cuts->currentRow(), 0);
+    QCOMPARE(module.Cuts->rowCount(), 2);
+}
+
+void TestDBMain::updateTableLeavesClosedListsAlone()
+{
+    TestDatabase db;
+    db.exec(QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО Лес')"));
+    TDBModule module(db.path());
+    module.UpdateTable(UsersId);
+    QVERIFY(!module.Users->isOpen());
+    module.UpdateTable(7); // an unknown index does nothing
+    module.UpdateTable(-1);
+    module.OpenUsers();
+    module.OpenUsers(); // already open: nothing
+    QCOMPARE(module.Users->rowCount(), 1);
+    db.exec(QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (2, 'ЧУП Бор')"));
+    module.UpdateTable(UsersId);
+    QCOMPARE(module.Users->rowCount(), 2);
+    module.CloseUsers();
+    QVERIFY(!module.Users->isOpen());
+}
+
+void TestDBMain::isTableEmpty()
+{
+    TestDatabase db;
+    addCut(db, 1);
+    TDBModule module(db.path());
+    QVERIFY(module.IsTableEmpty(ActsId));
+    QVERIFY(!module.IsTableEmpty(CutsId));
+    QVERIFY(module.IsTableEmpty(PostsID)); // not open counts as empty
+    module.OpenPosts();
+    QVERIFY(!module.IsTableEmpty(PostsID));
+    try {
+        module.IsTableEmpty(7);
+        QFAIL("no error for index 7");
+    } catch (const AppError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Неизвестный индекс таблицы в IsTabelEmpty"));
+    }
+}
+
+void TestDBMain::startWithoutInspectionsTable()
+{
+    TestDatabase db;
+    db.exec(QStringLiteral("DROP TABLE INSPECTIONS"));
+    MessageRecorder messages;
+    TDBModule module(db.path());
+    QCOMPARE(messages.titles(), QStringList{QStringLiteral("Ошибка открытия базовых таблиц")});
+    QVERIFY(messages.texts().first().contains(QStringLiteral("INSPECTIONS")));
+    QCOMPARE(messages.messages().first().kind, MsgKind::Error);
+    QVERIFY(!module.MainInspections->isOpen());
+    QVERIFY(!module.Cuts->isOpen());
+    QVERIFY(!module.Acts->isOpen());
+    QVERIFY(module.IsTableEmpty(ActsId));
+}
+
+void TestDBMain::startOnMissingFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("DB/Glademark.db"));
+    MessageRecorder messages;
+    {
+        TDBModule module(path);
+        QCOMPARE(messages.titles(), (QStringList{QStringLiteral("Ошибка подключения к базе данных"),
+                                                 QStringLiteral("Ошибка открытия базовых таблиц")}));
+        QVERIFY(!messages.texts().first().isEmpty());
+        QVERIFY(!module.MainInspections->isOpen());
+        QVERIFY(!module.Cuts->isOpen());
+        QVERIFY(!module.Acts->isOpen());
+        QVERIFY(module.IsTableEmpty(CutsId));
+    }
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("DB"))));
+}
+
+void TestDBMain::versionAndCompress()
+{
+    TestDatabase db;
+    {
+        TDBModule module(db.path());
+        QCOMPARE(module.DBVersion(), QStringLiteral("1"));
+        QVERIFY(module.CompressDB());
+    }
+    // A file whose version was never set reads "0".
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain.db"));
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("plain"));
+        c.setDatabaseName(plain);
+        QVERIFY(c.open());
+        QSqlQuery(c).exec(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY)"));
+        c.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("plain"));
+    MessageRecorder messages;
+    TDBModule module(plain);
+    QCOMPARE(module.DBVersion(), QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestDBMain)
+#include "tst_dbmain.moc"
