@@ -1,0 +1,136 @@
+#include "ui/widgets/LookupBox.h"
+
+#include "db/DataList.h"
+
+#include <QAbstractItemView>
+#include <QIdentityProxyModel>
+#include <QWheelEvent>
+
+// Column 0 shows the display columns of each row joined by blanks.
+class LookupModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVector<int> FDisplay;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && !FDisplay.isEmpty()) {
+            QStringList parts;
+            for (int c : FDisplay) {
+                const QString part = sourceModel()->index(index.row(), c).data(Qt::DisplayRole).toString();
+                if (!part.isEmpty())
+                    parts << part;
+            }
+            return parts.join(' ');
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+static int findColumn(const QAbstractItemModel *model, const QString &name)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+LookupBox::LookupBox(QWidget *parent) : QComboBox(parent), FLookup(new LookupModel(this))
+{
+    setFocusPolicy(Qt::StrongFocus); // the wheel must not give focus either
+    setPlaceholderText(QStringLiteral("Выбрать"));
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(12);
+    connect(this, &QComboBox::currentIndexChanged, this, &LookupBox::indexChanged);
+}
+
+LookupBox::~LookupBox() = default;
+
+void LookupBox::setLookup(QAbstractItemModel *model, const QString &keyColumn, const QStringList &displayColumns)
+{
+    {
+        const QSignalBlocker block(this);
+        setModel(FLookup); // re-attaching the model after a change of source
+        FLookup->setSourceModel(model);
+    }
+    FKeyColumn = -1;
+    FLookup->FDisplay.clear();
+    if (model) {
+        // A closed list has no columns yet; resolve them again after each reset.
+        auto resolve = [this, keyColumn, displayColumns] {
+            QAbstractItemModel *m = FLookup->sourceModel();
+            FKeyColumn = findColumn(m, keyColumn);
+            FLookup->FDisplay.clear();
+            for (const QString &name : displayColumns) {
+                const int c = findColumn(m, name);
+                if (c >= 0)
+                    FLookup->FDisplay.append(c);
+            }
+        };
+        resolve();
+        connect(model, &QAbstractItemModel::modelReset, this, resolve, Qt::UniqueConnection);
+    }
+    setModelColumn(0);
+    setCurrentIndex(-1);
+}
+
+QAbstractItemModel *LookupBox::sourceModel() const
+{
+    return FLookup->sourceModel();
+}
+
+int LookupBox::rowOfKey(const QVariant &key) const
+{
+    QAbstractItemModel *m = sourceModel();
+    if (!m || FKeyColumn < 0 || key.isNull() || !key.isValid())
+        return -1;
+    bool numeric = false;
+    const qlonglong wanted = key.toLongLong(&numeric);
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QVariant v = m->index(r, FKeyColumn).data(Qt::EditRole);
+        if (v.isNull())
+            continue;
+        bool ok = false;
+        const qlonglong have = v.toLongLong(&ok);
+        if (numeric && ok ? have == wanted : v.toString() == key.toString())
+            return r;
+    }
+    return -1;
+}
+
+QVariant LookupBox::keyValue() const
+{
+    QAbstractItemModel *m = sourceModel();
+    const int row = currentIndex();
+    if (!m || row < 0 || FKeyColumn < 0)
+        return {};
+    return m->index(row, FKeyColumn).data(Qt::EditRole);
+}
+
+void LookupBox::setKeyValue(const QVariant &key)
+{
+    const int row = rowOfKey(key);
+    if (row == currentIndex() && row >= 0)
+        return;
+    setCurrentIndex(row);
+}
+
+void LookupBox::indexChanged(int index)
+{
+    if (index >= 0) {
+        if (auto *listModel = qobject_cast<TDataListModel *>(sourceModel()))
+            if (listModel->list()->currentRow() != index)
+                listModel->list()->setCurrentRow(index);
+    }
+    Q_EMIT keyValueChanged(keyValue());
+}
+
+void LookupBox::wheelEvent(QWheelEvent *event)
+{
+    if (view() && view()->isVisible()) {
+        QComboBox::wheelEvent(event);
+        return;
+    }
+    event->ignore(); // to the parent, which scrolls
+}
