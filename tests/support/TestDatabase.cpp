@@ -2,6 +2,7 @@
 
 #include "db/DatabaseCreator.h"
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,12 +10,31 @@
 #include <QUuid>
 #include <stdexcept>
 
+namespace {
+
+// DatabaseCreator runs once per kind and process; each fixture gets a copy,
+// which spares the disk syncs of a fresh creation.
+QString templateDatabase(bool demo)
+{
+    static QTemporaryDir dir;
+    if (!dir.isValid())
+        throw std::runtime_error("TestDatabase: no temporary folder");
+    const QString path = dir.filePath(demo ? QStringLiteral("demo.db") : QStringLiteral("plain.db"));
+    if (!QFile::exists(path))
+        DatabaseCreator::create(path, demo);
+    return path;
+}
+
+} // namespace
+
 TestDatabase::TestDatabase(bool demo)
 {
     if (!FDir.isValid())
         throw std::runtime_error("TestDatabase: no temporary folder");
     FPath = FDir.filePath(QStringLiteral("Glademark.db"));
-    DatabaseCreator::create(FPath, demo);
+    if (!QFile::copy(templateDatabase(demo), FPath))
+        throw std::runtime_error("TestDatabase: cannot copy the database");
+    QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void TestDatabase::exec(const QString &sql, const QVariantMap &binds) const
@@ -82,6 +102,8 @@ QVariant TestDatabase::run(const QString &sql, const QVariantMap &binds, bool wa
             error = db.lastError().text();
         } else {
             QSqlQuery query(db);
+            // A fixture needs no protection against power loss.
+            query.exec(QStringLiteral("PRAGMA synchronous = OFF"));
             bool ok = query.prepare(sql);
             if (ok) {
                 for (auto it = named.cbegin(); it != named.cend(); ++it)

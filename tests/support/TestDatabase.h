@@ -7,7 +7,8 @@
 #include <QVariantMap>
 
 // A real database file in a temporary folder, made by DatabaseCreator with the
-// schema and reference rows (and the sample register when demo is true).
+// schema and reference rows (and the sample register when demo is true); the
+// creator runs once per process and kind, each fixture is a copy of its file.
 // Removed with the object. exec() and scalar() arrange and inspect rows on a
 // connection of their own, opened for the one statement, so they hold no lock
 // between calls and never share state with the code under test.
