@@ -1,0 +1,64 @@
+// Storage of forest users: the main data module's operations on its Users list.
+#include "db/DBMain.h"
+#include "db/SqlScripts.h"
+
+void TDBModule::UserAdd(TUser &Value)
+{
+    // The felling-site dialog adds forest users while the users view may never
+    // have been shown; leave the list as closed as it was, also after an error.
+    const bool openedHere = !Users->isOpen();
+    if (openedHere)
+        OpenUsers();
+    struct CloseAgain {
+        TDBModule *module;
+        bool active;
+        ~CloseAgain()
+        {
+            if (active)
+                module->CloseUsers();
+        }
+    } closeAgain{this, openedHere};
+
+    Value.SetID(UsersMaxID());
+    Users->append();
+    Users->setValue(QStringLiteral("ID_USER"), Value.ID());
+    Users->setValue(QStringLiteral("NAME"), Value.Name);
+    Users->post();
+}
+
+void TDBModule::UserEdit(const TUser &Value)
+{
+    Users->edit();
+    Users->setValue(QStringLiteral("NAME"), Value.Name);
+    Users->post();
+    // Lists that show the forest user's name; closed ones stay closed.
+    UpdateTable(CutsId);
+    MainInspections->refresh();
+    UpdateTable(UserPersonsId);
+    UpdateTable(PowersID);
+}
+
+bool TDBModule::UserUsed(int ID)
+{
+    return FindsRow(USERS_USED, QStringLiteral("IDUSER"), ID);
+}
+
+bool TDBModule::UserDelete()
+{
+    const int id = Users->asInteger(QStringLiteral("ID_USER"));
+    if (UserUsed(id))
+        return false;
+    Users->deleteCurrent();
+    UpdateTable(UsersId);
+    return true;
+}
+
+void TDBModule::UserValue(TUser &Value)
+{
+    Value.Name = Users->asString(QStringLiteral("NAME"));
+}
+
+int TDBModule::UsersCount()
+{
+    return Users->isOpen() ? Users->rowCount() : 0;
+}

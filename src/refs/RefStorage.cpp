@@ -1,0 +1,228 @@
+// Storage of staff members, forest-user representatives, job titles and
+// powers of attorney: the main data module's operations on their lists.
+#include "db/DBMain.h"
+#include "db/SqlScripts.h"
+#include "foundation/Errors.h"
+
+// ---- Staff members -------------------------------------------------------
+
+void TDBModule::PersonAdd(TPerson &Value)
+{
+    Value.SetID(PersonsMaxID());
+    Persons->append();
+    Persons->setValue(QStringLiteral("ID_PERSON"), Value.ID());
+    Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
+    Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
+    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    Persons->setValue(QStringLiteral("NAME"), Value.Name);
+    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
+    Persons->post();
+    UpdateTable(PersonsId);
+}
+
+void TDBModule::PersonEdit(const TPerson &Value)
+{
+    Persons->edit();
+    Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
+    Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
+    Persons->setValue(QStringLiteral("NAME"), Value.Name);
+    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
+    Persons->post();
+    UpdateTable(PersonsId);
+}
+
+bool TDBModule::PersonUsed(int ID)
+{
+    return FindsRow(PERSON_USED, QStringLiteral("IDPERSON"), ID);
+}
+
+bool TDBModule::PersonDelete()
+{
+    const int id = Persons->asInteger(QStringLiteral("ID_PERSON"));
+    if (PersonUsed(id))
+        return false;
+    Persons->deleteCurrent();
+    UpdateTable(PersonsId);
+    return true;
+}
+
+void TDBModule::PersonValue(TPerson &Value)
+{
+    Value.SetID(Persons->asInteger(QStringLiteral("ID_PERSON")));
+    Value.SetCompanyID(Persons->asInteger(QStringLiteral("ID_FORESTRY")));
+    Value.SetPostID(Persons->asInteger(QStringLiteral("ID_POST")));
+    Value.FamilyName = Persons->asString(QStringLiteral("FAMILY_NAME"));
+    Value.Name = Persons->asString(QStringLiteral("NAME"));
+    Value.PatroName = Persons->asString(QStringLiteral("PATRO_NAME"));
+}
+
+int TDBModule::PersonsCount()
+{
+    return Persons->isOpen() ? Persons->rowCount() : 0;
+}
+
+bool TDBModule::LocatePerson(int PersonID)
+{
+    // locate() moves only on a match, so a missing key leaves the row where it was.
+    if (!Persons->locate(QStringLiteral("ID_PERSON"), PersonID))
+        throw AppError(QStringLiteral("Сотрудник с ID=%1 не найден.").arg(PersonID));
+    return true;
+}
+
+// ---- Representatives of forest users -------------------------------------
+
+void TDBModule::UserPersonAdd(TUserPerson &Value)
+{
+    Value.SetID(UserPersonsMaxID());
+    UserPersons->append();
+    UserPersons->setValue(QStringLiteral("ID_USERPERSON"), Value.ID());
+    UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
+    UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
+    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
+    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
+    UserPersons->post();
+    UpdateTable(UserPersonsId);
+}
+
+void TDBModule::UserPersonEdit(const TUserPerson &Value)
+{
+    UserPersons->edit();
+    UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
+    UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
+    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
+    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
+    UserPersons->post();
+    UpdateTable(UserPersonsId);
+    // The powers list shows the representative's family name.
+    UpdateTable(PowersID);
+}
+
+bool TDBModule::UserPersonUsed(int ID)
+{
+    return FindsRow(USERPERSON_USED, QStringLiteral("IDUSERPERSON"), ID);
+}
+
+bool TDBModule::UserPersonDelete()
+{
+    const int id = UserPersons->asInteger(QStringLiteral("ID_USERPERSON"));
+    if (UserPersonUsed(id))
+        return false;
+    UserPersons->deleteCurrent();
+    UpdateTable(UserPersonsId);
+    return true;
+}
+
+void TDBModule::UserPersonValue(TUserPerson &Value)
+{
+    Value.SetID(UserPersons->asInteger(QStringLiteral("ID_USERPERSON")));
+    Value.SetCompanyID(UserPersons->asInteger(QStringLiteral("ID_USER")));
+    Value.SetPostID(UserPersons->asInteger(QStringLiteral("ID_POST")));
+    Value.FamilyName = UserPersons->asString(QStringLiteral("FAMILY_NAME"));
+    Value.Name = UserPersons->asString(QStringLiteral("NAME"));
+    Value.PatroName = UserPersons->asString(QStringLiteral("PATRO_NAME"));
+}
+
+// ---- Job titles -----------------------------------------------------------
+
+void TDBModule::PostInsert(TPost &Value)
+{
+    Value.SetID(PostMaxID());
+    Posts->append();
+    Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
+    Posts->setValue(QStringLiteral("NAME"), Value.Name);
+    Posts->post();
+    // The posted row stays in Posts as it is; the person lists show post names.
+    UpdateTable(UserPersonsId);
+    UpdateTable(PersonsId);
+}
+
+void TDBModule::PostEdit(const TPost &Value)
+{
+    if (Posts->asInteger(QStringLiteral("ID_POST")) <= SystemPostID)
+        return;
+    Posts->edit();
+    Posts->setValue(QStringLiteral("NAME"), Value.Name);
+    Posts->post();
+}
+
+bool TDBModule::PostUsed(int PostID)
+{
+    return FindsRow(POST_USED, QStringLiteral("IDPOST"), PostID);
+}
+
+bool TDBModule::PostDelete()
+{
+    const int id = Posts->asInteger(QStringLiteral("ID_POST"));
+    if (id <= SystemPostID)
+        return false;
+    if (PostUsed(id))
+        return false;
+    Posts->deleteCurrent();
+    UpdateTable(PostsID);
+    return true;
+}
+
+void TDBModule::PostValue(TPost &Value)
+{
+    Value.SetID(Posts->asInteger(QStringLiteral("ID_POST")));
+    Value.Name = Posts->asString(QStringLiteral("NAME"));
+}
+
+// ---- Powers of attorney ---------------------------------------------------
+
+void TDBModule::PowerAdd(TPower &Value)
+{
+    Value.SetID(MaxID(POWERS_MAXID));
+    Powers->append();
+    Powers->setValue(QStringLiteral("ID_POFATTORNEY"), Value.ID());
+    Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
+    Powers->setValue(QStringLiteral("NUMBER"), Value.Number);
+    Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
+    Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
+    Powers->post();
+    UpdateTable(PowersID);
+}
+
+void TDBModule::PowerEdit(const TPower &Value)
+{
+    Powers->edit();
+    Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
+    Powers->setValue(QStringLiteral("NUMBER"), Value.Number);
+    Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
+    Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
+    Powers->post();
+    UpdateTable(PowersID);
+}
+
+bool TDBModule::PowerUsed(int ID)
+{
+    return FindsRow(POWER_USED, QStringLiteral("IDPOWER"), ID);
+}
+
+bool TDBModule::PowerDelete()
+{
+    const int id = Powers->asInteger(QStringLiteral("ID_POFATTORNEY"));
+    if (PowerUsed(id))
+        return false;
+    Powers->deleteCurrent();
+    UpdateTable(PowersID);
+    return true;
+}
+
+void TDBModule::PowerValue(TPower &Value)
+{
+    Value.SetID(Powers->asInteger(QStringLiteral("ID_POFATTORNEY")));
+    // Only the representative's key: the names stay as they were.
+    Value.UserPerson().SetID(Powers->asInteger(QStringLiteral("ID_USERPERSON")));
+    Value.Number = Powers->asString(QStringLiteral("NUMBER"));
+    Value.Date = Powers->asDateTime(QStringLiteral("DATE"));
+    Value.DateEnd = Powers->asDateTime(QStringLiteral("DATE_END"));
+}
+
+int TDBModule::PowersCount()
+{
+    return Powers->isOpen() ? Powers->rowCount() : 0;
+}
