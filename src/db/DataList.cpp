@@ -6,9 +6,12 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -133,6 +136,49 @@ struct TDataList::Column {
         }
     }
 
+    // Appending while reading: the text of the cell above is compared first,
+    // since sorted and joined lists repeat their names row after row.
+    QByteArray lastText;
+    int lastIndex = -1;
+
+    void push(quint8 t, quint64 bits)
+    {
+        slot.push_back(bits);
+        type.push_back(t);
+    }
+    void setNull() { push(Null, 0); }
+    void setInt(qint64 i)
+    {
+        quint64 bits;
+        memcpy(&bits, &i, sizeof bits);
+        push(Int, bits);
+    }
+    void setReal(double d)
+    {
+        quint64 bits;
+        memcpy(&bits, &d, sizeof bits);
+        push(Real, bits);
+    }
+    void setText(const char *text, int size)
+    {
+        if (lastIndex >= 0 && lastText.size() == size && memcmp(lastText.constData(), text, size_t(size)) == 0) {
+            push(Text, quint64(lastIndex));
+            return;
+        }
+        lastIndex = addString(QString::fromUtf8(text, size));
+        lastText = QByteArray(text, size);
+        push(Text, quint64(lastIndex));
+    }
+    void finish()
+    {
+        intern = {};
+        lastText = {};
+        lastIndex = -1;
+        slot.shrink_to_fit();
+        type.shrink_to_fit();
+        strings.shrink_to_fit();
+    }
+
     void erase(qsizetype row)
     {
         slot.erase(slot.begin() + row);
@@ -221,44 +267,97 @@ void TDataList::open()
 
 void TDataList::readAll()
 {
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
-    if (!q.prepare(FSql))
-        throw AppError(sqlError(q));
-    for (const QString &name : parameterNames(FSql)) {
-        const QString key = upper(name);
-        if (!FParams.contains(key))
-            throw AppError(QStringLiteral("Параметр :%1 не задан").arg(name));
-        q.bindValue(QLatin1Char(':') + name, FParams.value(key));
+    // Straight through the SQLite API on the connection's own handle: reading a
+    // register of 100 000 rows through QSqlQuery::value() costs a QVariant per
+    // cell, which is most of the time spent.
+    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
+    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!db || !database().isOpen()) {
+        QString text = database().lastError().text();
+        if (text.trimmed().isEmpty())
+            text = QStringLiteral("Нет соединения с базой данных");
+        throw AppError(text);
     }
-    if (!q.exec())
-        throw AppError(sqlError(q));
 
-    const QSqlRecord rec = q.record();
+    const QStringList params = parameterNames(FSql);
+    for (const QString &name : params)
+        if (!FParams.contains(upper(name)))
+            throw AppError(QStringLiteral("Параметр :%1 не задан").arg(name));
+
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray sql = FSql.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(stmt, sqlite3_finalize);
+
+    std::vector<QByteArray> keepAlive;
+    for (const QString &name : params) {
+        const QByteArray placeholder = (QLatin1Char(':') + name).toUtf8();
+        const int idx = sqlite3_bind_parameter_index(stmt, placeholder.constData());
+        if (idx <= 0)
+            continue;
+        const QVariant v = FParams.value(upper(name));
+        int rc;
+        if (v.isNull() || !v.isValid()) {
+            rc = sqlite3_bind_null(stmt, idx);
+        } else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
+                   || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Bool) {
+            rc = sqlite3_bind_int64(stmt, idx, v.toLongLong());
+        } else {
+            keepAlive.push_back(v.toString().toUtf8());
+            rc = sqlite3_bind_text(stmt, idx, keepAlive.back().constData(), int(keepAlive.back().size()),
+                                   SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+
     FColumns.clear();
     FColumnNames.clear();
     FColumnIndex.clear();
     FRowCount = 0;
-    for (int i = 0; i < rec.count(); ++i) {
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
         auto col = std::make_unique<Column>();
-        col->name = rec.fieldName(i);
+        col->name = QString::fromUtf8(sqlite3_column_name(stmt, i));
         FColumnNames << col->name;
         const QString key = upper(col->name);
         if (!FColumnIndex.contains(key))
             FColumnIndex.insert(key, i);
         FColumns.push_back(std::move(col));
     }
-    const int n = rec.count();
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            FColumns[size_t(i)]->set(FRowCount, q.value(i));
+
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < n; ++i) {
+            Column &col = *FColumns[size_t(i)];
+            switch (sqlite3_column_type(stmt, i)) {
+            case SQLITE_INTEGER:
+                col.setInt(sqlite3_column_int64(stmt, i));
+                break;
+            case SQLITE_FLOAT:
+                col.setReal(sqlite3_column_double(stmt, i));
+                break;
+            case SQLITE_NULL:
+                col.setNull();
+                break;
+            default: {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+                col.setText(text, sqlite3_column_bytes(stmt, i));
+                break;
+            }
+            }
+        }
         ++FRowCount;
     }
-    for (auto &col : FColumns) {
-        col->intern = {};
-        col->slot.shrink_to_fit();
-        col->type.shrink_to_fit();
-    }
+    if (rc != SQLITE_DONE)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (auto &col : FColumns)
+        col->finish();
 }
 
 void TDataList::rebuildVisible()
