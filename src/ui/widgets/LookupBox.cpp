@@ -49,30 +49,33 @@ LookupBox::~LookupBox() = default;
 
 void LookupBox::setLookup(QAbstractItemModel *model, const QString &keyColumn, const QStringList &displayColumns)
 {
+    if (QAbstractItemModel *old = FLookup->sourceModel())
+        disconnect(old, nullptr, this, nullptr);
     {
         const QSignalBlocker block(this);
         setModel(FLookup); // re-attaching the model after a change of source
         FLookup->setSourceModel(model);
     }
-    FKeyColumn = -1;
-    FLookup->FDisplay.clear();
-    if (model) {
-        // A closed list has no columns yet; resolve them again after each reset.
-        auto resolve = [this, keyColumn, displayColumns] {
-            QAbstractItemModel *m = FLookup->sourceModel();
-            FKeyColumn = findColumn(m, keyColumn);
-            FLookup->FDisplay.clear();
-            for (const QString &name : displayColumns) {
-                const int c = findColumn(m, name);
-                if (c >= 0)
-                    FLookup->FDisplay.append(c);
-            }
-        };
-        resolve();
-        connect(model, &QAbstractItemModel::modelReset, this, resolve, Qt::UniqueConnection);
-    }
+    FKeyName = keyColumn;
+    FDisplayNames = displayColumns;
+    resolveColumns();
+    // A closed list has no columns yet; find them again after each reset.
+    if (model)
+        connect(model, &QAbstractItemModel::modelReset, this, &LookupBox::resolveColumns);
     setModelColumn(0);
     setCurrentIndex(-1);
+}
+
+void LookupBox::resolveColumns()
+{
+    QAbstractItemModel *m = FLookup->sourceModel();
+    FKeyColumn = m ? findColumn(m, FKeyName) : -1;
+    FLookup->FDisplay.clear();
+    for (const QString &name : std::as_const(FDisplayNames)) {
+        const int c = m ? findColumn(m, name) : -1;
+        if (c >= 0)
+            FLookup->FDisplay.append(c);
+    }
 }
 
 QAbstractItemModel *LookupBox::sourceModel() const

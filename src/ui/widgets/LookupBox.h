@@ -50,7 +50,10 @@ protected:
 
 private:
     void indexChanged(int index);
+    void resolveColumns();
 
     LookupModel *FLookup;
     int FKeyColumn = -1;
+    QString FKeyName;
+    QStringList FDisplayNames;
 };

@@ -1,0 +1,395 @@
+#include "db/DataList.h"
+#include "foundation/IniFile.h"
+#include "support/MessageRecorder.h"
+#include "support/TestDatabase.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/DateEdit.h"
+#include "ui/widgets/FilterHeader.h"
+#include "ui/widgets/LookupBox.h"
+#include "ui/widgets/NumberEdit.h"
+
+#include <QCollator>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+class TestWidgets : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void numberEditInput_data();
+    void numberEditInput();
+    void numberEditSetValueClamps();
+
+    void lookupBoxNoValueAndKeys();
+    void lookupBoxWheelWhileClosed();
+    void lookupBoxMovesListRow();
+
+    void dateEditRoundTrip();
+
+    void gridSortFollowsCurrentRow();
+    void gridSingleSortWhenMultiOff();
+    void gridFilterRowNarrowsList();
+    void gridFind();
+    void gridLayoutKeepsOtherSections();
+
+private:
+    QSqlDatabase openDemo(TestDatabase &db);
+    QStringList FConnections;
+};
+
+void TestWidgets::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+}
+
+void TestWidgets::cleanup()
+{
+    for (const QString &name : std::as_const(FConnections))
+        QSqlDatabase::removeDatabase(name);
+    FConnections.clear();
+}
+
+QSqlDatabase TestWidgets::openDemo(TestDatabase &db)
+{
+    const QString name = QStringLiteral("widgets%1").arg(FConnections.size());
+    QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    c.setDatabaseName(db.path());
+    if (!c.open())
+        qFatal("cannot open the test database");
+    FConnections << name;
+    return c;
+}
+
+// Typing into the field and leaving it, under the Russian locale.
+void TestWidgets::numberEditInput_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("minimum");
+    QTest::addColumn<double>("maximum");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("decimal comma") << "12,5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
+    QTest::newRow("keypad point") << "12.5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
+    QTest::newRow("second separator ignored") << "1.2.3" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
+    QTest::newRow("extra decimals refused") << "1,2345" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
+    QTest::newRow("above the upper bound") << "150" << 1 << 0.0 << 100.0 << 100.0 << "100,0";
+    QTest::newRow("below the lower bound") << "5" << 0 << 10.0 << 100.0 << 10.0 << "10";
+    QTest::newRow("no sign without negatives") << "-7" << 0 << 0.0 << 100.0 << 7.0 << "7";
+    QTest::newRow("thousands separators")
+        << "1234567,891" << 3 << 0.0 << 1e9 << 1234567.891 << QStringLiteral("1\u00A0234\u00A0567,891");
+    QTest::newRow("point without decimals is ignored") << "3.5" << 0 << 0.0 << 100.0 << 35.0 << "35";
+    QTest::newRow("empty field takes the lower bound") << "" << 2 << 0.5 << 100.0 << 0.5 << "0,50";
+}
+
+void TestWidgets::numberEditInput()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, decimals);
+    QFETCH(double, minimum);
+    QFETCH(double, maximum);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+
+    QWidget window;
+    auto *edit = new NumberEdit(&window);
+    auto *other = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(other);
+    edit->setDecimals(decimals);
+    edit->setRange(minimum, maximum);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    other->setFocus(); // leaving the field applies the bounds
+    QTRY_VERIFY(!edit->hasFocus());
+
+    QCOMPARE(edit->value(), value);
+    QCOMPARE(edit->text(), shown);
+}
+
+void TestWidgets::numberEditSetValueClamps()
+{
+    NumberEdit edit;
+    edit.setDecimals(1);
+    edit.setRange(-10, 10);
+    QSignalSpy spy(&edit, &NumberEdit::valueChanged);
+    edit.setValue(25);
+    QCOMPARE(edit.value(), 10.0);
+    edit.setValue(-3.25);
+    QCOMPARE(edit.value(), -3.3); // rounded to the shown decimals
+    QCOMPARE(edit.text(), QStringLiteral("-3,3"));
+    edit.setValue(-3.3);
+    QCOMPARE(spy.count(), 2); // an unchanged value sends nothing
+}
+
+static QStandardItemModel *makeKeys(QObject *parent)
+{
+    auto *model = new QStandardItemModel(0, 3, parent);
+    model->setHorizontalHeaderLabels({"ID", "NAME", "SHORT"});
+    const QList<QPair<int, QString>> rows{{1, "Один"}, {2, "Два"}, {5, "Пять"}};
+    for (const auto &[key, name] : rows) {
+        auto *k = new QStandardItem;
+        k->setData(key, Qt::EditRole);
+        model->appendRow({k, new QStandardItem(name), new QStandardItem(name.left(1))});
+    }
+    return model;
+}
+
+void TestWidgets::lookupBoxNoValueAndKeys()
+{
+    LookupBox box;
+    box.setLookup(makeKeys(&box), "ID", QStringList{"NAME", "SHORT"});
+    QVERIFY(!box.hasValue());
+    QVERIFY(box.keyValue().isNull());
+    QCOMPARE(box.currentText(), QString());
+
+    QSignalSpy spy(&box, &LookupBox::keyValueChanged);
+    box.setKeyValue(5);
+    QCOMPARE(box.keyValue().toInt(), 5);
+    QCOMPARE(box.currentText(), QStringLiteral("Пять П"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().first().toInt(), 5);
+
+    box.setKeyValue(qlonglong(2)); // a key read from SQLite is a 64-bit integer
+    QCOMPARE(box.keyValue().toInt(), 2);
+
+    box.setKeyValue(99); // not in the list
+    QVERIFY(!box.hasValue());
+    QVERIFY(box.keyValue().isNull());
+    QCOMPARE(box.currentText(), QString());
+
+    box.setKeyValue(1);
+    box.clearValue();
+    QVERIFY(box.keyValue().isNull());
+    QVERIFY(spy.last().first().isNull());
+}
+
+void TestWidgets::lookupBoxWheelWhileClosed()
+{
+    QWidget window;
+    auto *box = new LookupBox(&window);
+    box->setLookup(makeKeys(box), "ID", "NAME");
+    box->setKeyValue(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QPointF pos = box->rect().center();
+    for (int delta : {-120, 120, -120}) {
+        QWheelEvent wheel(pos, box->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+    }
+    QCOMPARE(box->keyValue().toInt(), 2);
+}
+
+void TestWidgets::lookupBoxMovesListRow()
+{
+    TestDatabase db;
+    QSqlDatabase c = openDemo(db);
+    TDataList regions(c);
+    regions.setSql("SELECT * FROM REGIONS ORDER BY NAME");
+    regions.open();
+    QVERIFY(regions.rowCount() > 2);
+    LookupBox box;
+    box.setLookup(regions.model(), "ID_REGION", "NAME");
+    regions.setCurrentRow(0);
+    const QVariant lastKey = regions.value(regions.rowCount() - 1, regions.fieldIndex("ID_REGION"));
+    box.setKeyValue(lastKey);
+    QCOMPARE(regions.currentRow(), regions.rowCount() - 1);
+    QCOMPARE(box.currentText(), regions.asString("NAME"));
+}
+
+void TestWidgets::dateEditRoundTrip()
+{
+    DateEdit edit;
+    QCOMPARE(edit.displayFormat(), QStringLiteral("dd.MM.yyyy"));
+    const TDateTime value = TDateTime::encode(2023, 3, 9, 14, 30);
+    edit.setValue(value);
+    QCOMPARE(edit.text(), QStringLiteral("09.03.2023"));
+    QCOMPARE(edit.value(), value);
+    edit.setDate(QDate(2024, 2, 29));
+    QCOMPARE(edit.value(), TDateTime::encode(2024, 2, 29, 14, 30));
+    edit.setValue(TDateTime()); // the empty date is showable, not clamped to another day
+    QCOMPARE(edit.value(), TDateTime());
+}
+
+void TestWidgets::gridSortFollowsCurrentRow()
+{
+    TestDatabase db;
+    QSqlDatabase c = openDemo(db);
+    TDataList list(c);
+    list.setSql("SELECT ID_DISTRICT, ID_REGION, NAME FROM DISTRICTS ORDER BY ID_DISTRICT");
+    list.open();
+    QVERIFY(list.rowCount() > 5);
+
+    DataGrid grid;
+    grid.setColumns({{"ID_DISTRICT", "Код"}, {"ID_REGION", "Область"}, {"NAME", "Район"}});
+    grid.setList(&list);
+
+    // Region ascending, then name descending within a region.
+    grid.titleClicked(1, false);
+    grid.titleClicked(2, true);
+    grid.titleClicked(2, true);
+    QCOMPARE(grid.sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"ID_REGION", Qt::AscendingOrder},
+                                                                        {"NAME", Qt::DescendingOrder}}));
+    QCollator collator{QLocale()};
+    for (int r = 1; r < list.rowCount(); ++r) {
+        const int a = grid.listRow(r - 1), b = grid.listRow(r);
+        const qlonglong ra = list.value(a, 1).toLongLong(), rb = list.value(b, 1).toLongLong();
+        QVERIFY(ra <= rb);
+        if (ra == rb)
+            QVERIFY(collator.compare(list.value(a, 2).toString(), list.value(b, 2).toString()) >= 0);
+    }
+    QVERIFY(grid.model()->headerData(2, Qt::Horizontal).toString().startsWith(QStringLiteral("Район \u25BC")));
+
+    // Selecting a row moves the list; moving the list selects the row.
+    grid.selectRow(3);
+    QCOMPARE(list.currentRow(), grid.listRow(3));
+    list.setCurrentRow(grid.listRow(6));
+    QCOMPARE(grid.currentIndex().row(), 6);
+
+    // A refresh keeps the sort and the selection of the current row.
+    const int current = list.currentRow();
+    list.refresh();
+    QCOMPARE(list.currentRow(), current);
+    QCOMPARE(grid.currentIndex().row(), 6);
+    QCOMPARE(grid.sortColumns().size(), 2);
+}
+
+void TestWidgets::gridSingleSortWhenMultiOff()
+{
+    DataGrid grid;
+    grid.setColumns({{"ID", "Код"}, {"NAME", "Наименование"}, {"NOTE", "Примечание", false}});
+    grid.setMultiSort(false);
+    grid.titleClicked(0, false);
+    grid.titleClicked(1, true); // Ctrl does not add a column here
+    QCOMPARE(grid.sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"NAME", Qt::AscendingOrder}}));
+    grid.titleClicked(1, false);
+    QCOMPARE(grid.sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"NAME", Qt::DescendingOrder}}));
+    grid.titleClicked(2, false); // not sortable
+    QCOMPARE(grid.sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"NAME", Qt::DescendingOrder}}));
+}
+
+void TestWidgets::gridFilterRowNarrowsList()
+{
+    TestDatabase db;
+    QSqlDatabase c = openDemo(db);
+    TDataList list(c);
+    list.setSql("SELECT ID_DISTRICT, ID_REGION, NAME FROM DISTRICTS ORDER BY ID_DISTRICT");
+    list.open();
+    const int all = list.rowCount();
+    const QString name = list.value(all - 1, 2).toString();
+
+    DataGrid grid;
+    grid.setColumns({{"ID_DISTRICT", "Код"}, {"NAME", "Район"}});
+    grid.setList(&list);
+    grid.setFilterRowVisible(true);
+    QVERIFY(grid.filterHeader()->filterEdit(1));
+    grid.setFilterText("NAME", name.toUpper());
+    QTRY_VERIFY(list.rowCount() < all); // after the pause in typing
+    QVERIFY(list.rowCount() >= 1);
+    for (int r = 0; r < list.rowCount(); ++r)
+        QVERIFY(list.value(r, 2).toString().contains(name, Qt::CaseInsensitive));
+    QCOMPARE(grid.model()->rowCount(), list.rowCount());
+
+    grid.setFilterRowVisible(false);
+    QCOMPARE(list.rowCount(), all);
+}
+
+void TestWidgets::gridFind()
+{
+    TestDatabase db;
+    QSqlDatabase c = openDemo(db);
+    TDataList list(c);
+    list.setSql("SELECT ID_REGION, NAME FROM REGIONS ORDER BY ID_REGION");
+    list.open();
+    DataGrid grid;
+    grid.setColumns({{"ID_REGION", "Код"}, {"NAME", "Область"}});
+    grid.setList(&list);
+    list.first();
+    const QString target = list.value(list.rowCount() - 1, 1).toString();
+    QVERIFY(grid.findNext(target.mid(1, 4), 1));
+    QCOMPARE(list.asString("NAME").contains(target.mid(1, 4)), true);
+    list.last();
+    QVERIFY(!grid.findNext(list.value(0, 1).toString(), 1)); // forward only
+    QVERIFY(!grid.findNext(QStringLiteral("нет такого текста"), -1));
+}
+
+void TestWidgets::gridLayoutKeepsOtherSections()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Glademark.ini");
+    const QByteArray before = "; settings\r\n[ProgramOptions]\r\nRegionID=7\r\n\r\n[Grid]\r\nStale=1\r\n\r\n[Other]\r\nKey=Value\r\n";
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    const QList<GridColumn> columns{{"ID", "Код"}, {"NAME", "Наименование"}, {"DATE", "Дата"}, {"NOTE", "Примечание"}};
+    {
+        DataGrid grid;
+        grid.setColumns(columns);
+        QHeaderView *h = grid.horizontalHeader();
+        h->moveSection(h->visualIndex(2), 0); // DATE first
+        h->resizeSection(1, 177);
+        h->setSectionHidden(3, true);
+        grid.titleClicked(2, false);
+        grid.titleClicked(0, true);
+        grid.titleClicked(0, true);
+        grid.verticalHeader()->setDefaultSectionSize(31);
+        grid.saveLayout(file, "Grid");
+    }
+    TIniFile ini(file);
+    QCOMPARE(ini.ReadString("ProgramOptions", "RegionID"), QStringLiteral("7"));
+    QCOMPARE(ini.ReadString("Other", "Key"), QStringLiteral("Value"));
+    QVERIFY(!ini.ValueExists("Grid", "Stale")); // the section is emptied first
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        QVERIFY(after.startsWith("; settings\r\n[ProgramOptions]\r\nRegionID=7\r\n"));
+        QVERIFY(after.contains("[Other]\r\nKey=Value\r\n"));
+    }
+
+    DataGrid restored;
+    restored.setColumns(columns);
+    restored.restoreLayout(file, "Grid");
+    QHeaderView *h = restored.horizontalHeader();
+    QCOMPARE(h->logicalIndex(0), 2);
+    QCOMPARE(h->logicalIndex(1), 0);
+    QCOMPARE(h->sectionSize(1), 177);
+    QVERIFY(h->isSectionHidden(3));
+    QVERIFY(!h->isSectionHidden(1));
+    QCOMPARE(restored.sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"DATE", Qt::AscendingOrder},
+                                                                            {"ID", Qt::DescendingOrder}}));
+    QCOMPARE(restored.verticalHeader()->defaultSectionSize(), 31);
+
+    // A missing section leaves the grid as designed.
+    DataGrid fresh;
+    fresh.setColumns(columns);
+    fresh.restoreLayout(file, "NoSuchSection");
+    QCOMPARE(fresh.horizontalHeader()->logicalIndex(0), 0);
+    QVERIFY(fresh.sortColumns().isEmpty());
+}
+
+QTEST_MAIN(TestWidgets)
+#include "tst_widgets.moc"
