@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "db/DataList.h"
 #include "db/DatabaseCreator.h"
 
 #include <QFile>
@@ -50,28 +51,8 @@ QVariant TestDatabase::scalar(const QString &sql, const QVariantMap &binds) cons
 QStringList TestDatabase::placeholders(const QString &sql)
 {
     QStringList names;
-    const qsizetype n = sql.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"' || c == u'[') {
-            const qsizetype end = sql.indexOf(c == u'[' ? QChar(u']') : c, i + 1);
-            if (end < 0)
-                break;
-            i = end;
-            continue;
-        }
-        if (c != u':' || i + 1 >= n)
-            continue;
-        qsizetype j = i + 1;
-        while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == u'_'))
-            ++j;
-        if (j > i + 1) {
-            const QString name = sql.mid(i, j - i);
-            if (!names.contains(name))
-                names << name;
-        }
-        i = j - 1;
-    }
+    for (const QString &name : TDataList::parameterNames(sql))
+        names << QLatin1Char(':') + name;
     return names;
 }
 
