@@ -1,7 +1,49 @@
-#include <QApplication>
+#include "db/DBMain.h"
+#include "foundation/Errors.h"
+#include "foundation/FileUtils.h"
+#include "foundation/Messages.h"
+#include "ui/Application.h"
+#include "ui/AppIcon.h"
+#include "ui/Main.h"
+#include "ui/widgets/MessageBoxSink.h"
+
+#include <QLocale>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
-    return 0;
+    TApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    app.loadTranslations();
+    app.setWindowIcon(ProgramIcon());
+    MessageBoxSink messageBoxes;
+    SetMessageSink(&messageBoxes);
+
+    std::unique_ptr<TPathFinder> paths;
+    try {
+        paths = std::make_unique<TPathFinder>();
+    } catch (const AppError &e) {
+        ShowMessage(e.message(), QStringLiteral("Ошибка"), MsgKind::Error);
+        SetMessageSink(nullptr);
+        return 1;
+    }
+    SystemPath = paths.get();
+
+    int result = 0;
+    {
+        auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase());
+        DBModule = dbModule.get();
+        {
+            auto formMain = std::make_unique<TFormMain>();
+            FormMain = formMain.get();
+            formMain->showMaximized();
+            result = app.exec();
+            FormMain = nullptr;
+        } // the main window goes first: it saves its grid layouts
+        DBModule = nullptr;
+    }
+    SystemPath = nullptr;
+    SetMessageSink(nullptr);
+    return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/widgets/GridModel.h"
+
 #include <QDate>
 #include <QMainWindow>
 #include <QString>
@@ -7,11 +9,10 @@
 #include <array>
 #include <functional>
 
+class QAction;
 class QListWidget;
 class QStackedWidget;
-class QAction;
-class TDataGrid;
-class TDataList;
+class DataGrid;
 
 // The program's only top-level window: seven read-only views over the lists of
 // the main data module, a view selector on the left, menus and a tool bar.
@@ -29,6 +30,7 @@ public:
     void ShowTab(int ATabIndex);
     // Selects a view in the selector and shows it.
     void SelectView(int ATabIndex);
+    DataGrid *GridOf(int view) const;
 
     void UpdateCommand();
     void CompressCommand();
@@ -39,20 +41,29 @@ public:
     void ToolsOptions();
     void HelpHelp();
     void HelpAbout();
+    // "Вставка": switch to the view, then add a record there.
+    void InsertCommand(int view);
 
-    // Row colours of the felling-sites grid; "today" is replaceable for tests.
-    void setToday(std::function<QDate()> today) { FToday = std::move(today); }
+    // Row colours of the felling-sites grid, for a row of the list.
+    void CutsGridGetCellParams(int row, RowStyle &style) const;
+    // "Today" for the row colours; tests set their own.
+    void setToday(std::function<QDate()> today);
 
-    TDataGrid *InspectionsGrid = nullptr;
-    TDataGrid *CutsGrid = nullptr;
-    TDataGrid *UsersGrid = nullptr;
-    TDataGrid *UserPersonsGrid = nullptr;
-    TDataGrid *PersonsGrid = nullptr;
-    TDataGrid *PostsGrid = nullptr;
-    TDataGrid *PowersGrid = nullptr;
+    // Writes the layouts of the acts and felling-sites grids to the INI file.
+    void SaveLayouts() const;
+
+    QAction *action(const QString &objectName) const;
+
+    DataGrid *InspectionsGrid = nullptr;
+    DataGrid *CutsGrid = nullptr;
+    DataGrid *UsersGrid = nullptr;
+    DataGrid *UserPersonsGrid = nullptr;
+    DataGrid *PersonsGrid = nullptr;
+    DataGrid *PostsGrid = nullptr;
+    DataGrid *PowersGrid = nullptr;
     QListWidget *ViewSelector = nullptr;
 
-    // Acts and felling sites: commands of later work.
+    // Acts and felling sites (MainDocCommands.cpp).
     void AddAct();
     void EditAct();
     void DeleteAct();
@@ -61,7 +72,7 @@ public:
     void EditCut();
     void DeleteCut();
 
-    // Reference views 2..6 (defined in MainRefCommands.cpp).
+    // Reference views 2..6 (MainRefCommands.cpp).
     void AddUser();
     void EditUser();
     void DeleteUser();
@@ -78,23 +89,21 @@ public:
     void EditPower();
     void DeletePower();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    static const QString InspectionGridSection;
+    static const QString CutGridSection;
 
 private:
     void FormCreate();
     void FormDestroy();
     void CreateGrids();
     void CreateActions();
-    void CutsGridGetCellParams(int row, QColor *background, QColor *text, bool *bold) const;
-    TDataGrid *GridOf(int view) const;
-    bool IsListEmpty(int view) const;
+    void BindGrids();
 
     QString FIniFileName;
+    QString FHelpFile;
     QStackedWidget *FStack = nullptr;
-    std::array<TDataGrid *, 7> FGrids{};
+    std::array<DataGrid *, 7> FGrids{};
     std::function<QDate()> FToday;
-    bool FLayoutsSaved = false;
 };
 
 // The one main window of the program.

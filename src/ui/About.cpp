@@ -1,0 +1,79 @@
+#include "ui/About.h"
+
+#include "db/DBMain.h"
+#include "ui/AppIcon.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("О программе"));
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("ProgramIcon"));
+    icon->setPixmap(ProgramIcon().pixmap(64, 64));
+    icon->setAlignment(Qt::AlignTop);
+
+    ProductName = new QLabel(QStringLiteral("Глейдмарк"), this);
+    ProductName->setObjectName(QStringLiteral("ProductName"));
+    QFont big = ProductName->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    ProductName->setFont(big);
+    Version = new QLabel(QStringLiteral("Версия 1.0"), this);
+    Version->setObjectName(QStringLiteral("Version"));
+    Comments = new QLabel(QStringLiteral("Программа подготовки и учета актов освидетельствования лесосек"), this);
+    Comments->setObjectName(QStringLiteral("Comments"));
+    Comments->setWordWrap(true);
+    DBVersionLabel = new QLabel(this);
+    DBVersionLabel->setObjectName(QStringLiteral("DBVersionLabel"));
+
+    auto *texts = new QVBoxLayout;
+    texts->addWidget(ProductName);
+    texts->addWidget(Version);
+    texts->addSpacing(8);
+    texts->addWidget(Comments);
+    texts->addSpacing(8);
+    texts->addWidget(DBVersionLabel);
+    texts->addStretch();
+    auto *top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addSpacing(12);
+    top->addLayout(texts, 1);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("OKButton"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(buttons);
+    setMinimumWidth(420);
+    FormCreate();
+}
+
+void TAboutBox::FormCreate()
+{
+    QString version;
+    try {
+        // No database at all is the same as one whose version cannot be read.
+        if (!DBModule)
+            throw std::runtime_error("no database module");
+        version = DBModule->DBVersion();
+    } catch (const std::exception &) {
+        version = QStringLiteral("неизвестно");
+    }
+    DBVersionLabel->setText(QStringLiteral("Версия БД: %1").arg(version));
+}
+
+void FormAboutBoxShow(QWidget *parent)
+{
+    TAboutBox box(parent);
+    box.exec();
+}

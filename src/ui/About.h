@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+
+// The About box: program name, version, purpose and the database version.
+class TAboutBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget *parent = nullptr);
+
+    QLabel *ProductName = nullptr;
+    QLabel *Version = nullptr;
+    QLabel *Comments = nullptr;
+    QLabel *DBVersionLabel = nullptr;
+
+private:
+    void FormCreate();
+};
+
+// Shows the About box modally; it is made for each showing and freed after it.
+void FormAboutBoxShow(QWidget *parent = nullptr);

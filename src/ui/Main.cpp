@@ -1,0 +1,415 @@
+#include "ui/Main.h"
+
+#include "db/DBMain.h"
+#include "foundation/BasicTypes.h"
+#include "foundation/Errors.h"
+#include "foundation/FileUtils.h"
+#include "foundation/IniFile.h"
+#include "foundation/Messages.h"
+#include "ui/About.h"
+#include "ui/AppIcon.h"
+#include "ui/Options.h"
+#include "ui/widgets/DataGrid.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+
+TFormMain *FormMain = nullptr;
+
+const QString TFormMain::InspectionGridSection = QStringLiteral("InspectionGridSection");
+const QString TFormMain::CutGridSection = QStringLiteral("CutGridSection");
+
+namespace {
+
+const QStringList ViewCaptions{
+    QStringLiteral("АКТЫ"),          QStringLiteral("ЛЕСОСЕКИ"),    QStringLiteral("Лесопользователи"),
+    QStringLiteral("Представители"), QStringLiteral("Сотрудники"), QStringLiteral("Должности"),
+    QStringLiteral("Доверенности"),
+};
+
+const QColor DueBackground(255, 182, 193);
+const QColor InspectedText(0, 128, 0);
+
+// A column title that sorts, and one that does not.
+GridColumn S(const char *name, const char *title)
+{
+    return {QString::fromLatin1(name), QString::fromUtf8(title), true, 0};
+}
+GridColumn N(const char *name, const char *title)
+{
+    return {QString::fromLatin1(name), QString::fromUtf8(title), false, 0};
+}
+
+} // namespace
+
+TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
+{
+    setWindowTitle(QStringLiteral("Глейдмарк"));
+    setWindowIcon(ProgramIcon());
+    CreateGrids();
+    CreateActions();
+    statusBar(); // a status bar without panels
+    FormCreate();
+}
+
+TFormMain::~TFormMain()
+{
+    FormDestroy();
+}
+
+void TFormMain::CreateGrids()
+{
+    auto *central = new QWidget(this);
+    auto *layout = new QHBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ViewSelector = new QListWidget(central);
+    ViewSelector->setObjectName(QStringLiteral("ViewSelector"));
+    ViewSelector->addItems(ViewCaptions);
+    ViewSelector->setSelectionMode(QAbstractItemView::SingleSelection);
+    ViewSelector->setFocusPolicy(Qt::StrongFocus);
+    QFont selectorFont = ViewSelector->font();
+    selectorFont.setPointSizeF(selectorFont.pointSizeF() * 1.1);
+    ViewSelector->setFont(selectorFont);
+    ViewSelector->setSpacing(3);
+    ViewSelector->setFixedWidth(ViewSelector->sizeHintForColumn(0) + 40);
+    connect(ViewSelector, &QListWidget::currentRowChanged, this, &TFormMain::ShowTab);
+
+    FStack = new QStackedWidget(central);
+    layout->addWidget(ViewSelector);
+    layout->addWidget(FStack, 1);
+    setCentralWidget(central);
+
+    auto make = [this](int view, const char *name, const QList<GridColumn> &columns) {
+        auto *grid = new DataGrid(FStack);
+        grid->setObjectName(QString::fromLatin1(name));
+        grid->setColumns(columns);
+        FStack->addWidget(grid);
+        FGrids[view] = grid;
+        connect(grid, &DataGrid::rowActivated, this, &TFormMain::EditCommand);
+        return grid;
+    };
+
+    InspectionsGrid = make(ActsId, "InspectionsGrid",
+                           {S("ID_INSPECTION", "Код"), S("DATE", "Дата"), N("FORESTRY_NAME", "Лесхоз"),
+                            N("SUBFORESTRY_NAME", "Лесничество"), N("COMPARTMENT", "Квартал"), S("STAND", "Выдел"),
+                            N("AREA", "Площадь"), S("TYPE_NAME", "Вид"), S("CUTKIND_NAME", "Рубка"),
+                            S("USER_NAME", "Лесопользователь")});
+    CutsGrid = make(CutsId, "CutsGrid",
+                    {S("ID_CUT", "Код"), S("YEAR", "Год"), S("FORESTRY_NAME", "Лесхоз"),
+                     S("SUBFORESTRY_NAME", "Лесничество"), S("USER_NAME", "Лесопользователь"),
+                     S("COMPARTMENT", "Квартал"), S("STAND", "Выдел"), S("CUT", "Лесосека"), S("AREA", "Площадь"),
+                     S("VOLUME", "Объем"), S("PERMIT_NUMBER", "ЛБ"), S("PERMIT_DATE", "ЛБ Дата"),
+                     S("CUT_END", "Окончание заготовки"), S("FORWARD_END", "Окончание вывозки")});
+    UsersGrid = make(UsersId, "UsersGrid", {S("ID_USER", "Код"), S("NAME", "Наименование")});
+    UsersGrid->setMultiSort(false);
+    UserPersonsGrid = make(UserPersonsId, "UserPersonsGrid",
+                           {S("ID_USERPERSON", "Код"), S("FAMILY_NAME", "Фамилия"), S("NAME", "Имя"),
+                            S("PATRO_NAME", "Отчество"), S("PTNAME", "Должность"), S("UNAME", "Лесопользователь")});
+    PersonsGrid = make(PersonsId, "PersonsGrid",
+                       {S("ID_PERSON", "Код"), S("FAMILY_NAME", "Фамилия"), S("NAME", "Имя"),
+                        S("PATRO_NAME", "Отчество"), S("PTNAME", "Должность"), S("FNAME", "Лесхоз")});
+    PostsGrid = make(PostsID, "PostsGrid", {S("ID_POST", "ID"), S("NAME", "Название")});
+    PowersGrid = make(PowersID, "PowersGrid",
+                      {S("ID_POFATTORNEY", "Код"), S("NUMBER", "Номер"), S("DATE", "Дата"),
+                       S("DATE_END", "Окончание"), S("FAMILY_NAME", "Представитель"),
+                       S("NAME", "Лесопользователь")});
+
+    CutsGrid->setRowStyler([this](int row, RowStyle &style) { CutsGridGetCellParams(row, style); });
+}
+
+void TFormMain::CreateActions()
+{
+    QStyle *st = style();
+    auto act = [this](const char *name, const QString &caption, auto slot) {
+        auto *a = new QAction(caption, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+
+    QAction *filePrint = act("FilePrint", QStringLiteral("Печать ..."), [this] { PrintDoc(CurrentView()); });
+    filePrint->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    filePrint->setShortcut(QKeySequence::Print);
+    QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
+    QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
+    QAction *editProperty = act("EditProperty", QStringLiteral("Свойства"), [this] { EditCommand(); });
+    editProperty->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    QAction *editDelete = act("EditDelete", QStringLiteral("Удалить"), [this] { DeleteCommand(); });
+    editDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    QAction *editUpdate = act("EditUpdate", QStringLiteral("Обновить"), [this] { UpdateCommand(); });
+    editUpdate->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    editUpdate->setShortcut(QKeySequence::Refresh);
+    QAction *insertCreate = act("InsertCreate", QStringLiteral("Создать"), [this] { AddCommand(); });
+    insertCreate->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    QAction *toolsOptions = act("ToolsOptions", QStringLiteral("Настройки ..."), [this] { ToolsOptions(); });
+    // Shown as the menu always offered it; there is nothing to filter by yet.
+    QAction *toolsFilter = act("ToolsFilter", QStringLiteral("Фильтр ..."), [] {});
+    toolsFilter->setEnabled(false);
+    QAction *helpHelp = act("HelpHelp", QStringLiteral("Помощь"), [this] { HelpHelp(); });
+    helpHelp->setShortcut(QKeySequence(Qt::Key_F1));
+    helpHelp->setShortcutContext(Qt::ApplicationShortcut);
+    QAction *helpAbout = act("HelpAbout", QStringLiteral("О программе"), [this] { HelpAbout(); });
+
+    QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
+    file->addAction(filePrint);
+    file->addAction(fileCompress);
+    file->addSeparator();
+    file->addAction(fileExit);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("Правка"));
+    edit->addAction(editProperty);
+    edit->addAction(editDelete);
+    edit->addSeparator();
+    edit->addAction(editUpdate);
+
+    static const char *viewNames[] = {"ViewActs", "ViewCuts", "ViewUsers", "ViewUserPersons",
+                                      "ViewPersons", "ViewPosts", "ViewPowers"};
+    static const char *viewCaptions[] = {"Акты", "Лесосеки", "Лесопользователи", "Представители",
+                                         "Сотрудники", "Должности", "Доверенности"};
+    QMenu *view = menuBar()->addMenu(QStringLiteral("Вид"));
+    auto *viewGroup = new QActionGroup(this);
+    for (int i = 0; i < 7; ++i) {
+        QAction *a = act(viewNames[i], QString::fromUtf8(viewCaptions[i]), [this, i] { SelectView(i); });
+        a->setCheckable(true);
+        viewGroup->addAction(a);
+        view->addAction(a);
+    }
+    connect(ViewSelector, &QListWidget::currentRowChanged, this, [viewGroup](int row) {
+        if (row >= 0 && row < viewGroup->actions().size())
+            viewGroup->actions().at(row)->setChecked(true);
+    });
+
+    static const char *insertNames[] = {"InsertAct", "InsertCut", "InsertUser", "InsertUserPerson",
+                                        "InsertPerson", "InsertPost", "InsertPower"};
+    static const char *insertCaptions[] = {"Акт освидетельствования", "Лесосека", "Лесопользователь",
+                                           "Представитель", "Сотрудник", "Должность", "Доверенность"};
+    QMenu *insert = menuBar()->addMenu(QStringLiteral("Вставка"));
+    for (int i = 0; i < 7; ++i)
+        insert->addAction(act(insertNames[i], QString::fromUtf8(insertCaptions[i]), [this, i] { InsertCommand(i); }));
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
+    tools->addAction(toolsOptions);
+    tools->addAction(toolsFilter);
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("Справка"));
+    help->addAction(helpHelp);
+    help->addAction(helpAbout);
+
+    QToolBar *bar = addToolBar(QStringLiteral("Панель инструментов"));
+    bar->setObjectName(QStringLiteral("ToolBar"));
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->addAction(insertCreate);
+    bar->addAction(editProperty);
+    bar->addAction(editDelete);
+    bar->addAction(filePrint);
+    bar->addAction(editUpdate);
+}
+
+QAction *TFormMain::action(const QString &objectName) const
+{
+    return findChild<QAction *>(objectName);
+}
+
+void TFormMain::BindGrids()
+{
+    for (int view = 0; view < int(FGrids.size()); ++view)
+        FGrids[view]->setList(DBModule ? DBModule->ListOf(view) : nullptr);
+}
+
+void TFormMain::FormCreate()
+{
+    FIniFileName = SystemPath->IniFile();
+    FHelpFile = SystemPath->HelpFile();
+    ProgramOptions->LoadFromIni(SystemPath->IniFile());
+    BindGrids();
+    InspectionsGrid->restoreLayout(FIniFileName, InspectionGridSection);
+    CutsGrid->restoreLayout(FIniFileName, CutGridSection);
+    SelectView(0);
+}
+
+void TFormMain::SaveLayouts() const
+{
+    TIniFile ini(FIniFileName);
+    InspectionsGrid->saveLayout(ini, InspectionGridSection);
+    CutsGrid->saveLayout(ini, CutGridSection);
+    ini.UpdateFile();
+}
+
+void TFormMain::FormDestroy()
+{
+    try {
+        SaveLayouts();
+    } catch (const std::exception &e) {
+        // Leaving the program must not fail over a layout; say why it was not kept.
+        ShowMessage(ErrorText(e), QStringLiteral("Ошибка"), MsgKind::Error);
+    }
+}
+
+int TFormMain::CurrentView() const
+{
+    return ViewSelector->currentRow();
+}
+
+DataGrid *TFormMain::GridOf(int view) const
+{
+    return view >= 0 && view < int(FGrids.size()) ? FGrids[view] : nullptr;
+}
+
+void TFormMain::SelectView(int ATabIndex)
+{
+    if (ViewSelector->currentRow() == ATabIndex)
+        ShowTab(ATabIndex); // the selector sends nothing when the row stays
+    else
+        ViewSelector->setCurrentRow(ATabIndex); // shows it through currentRowChanged
+}
+
+void TFormMain::ShowTab(int ATabIndex)
+{
+    DataGrid *grid = GridOf(ATabIndex);
+    if (!grid)
+        return;
+    FStack->setCurrentWidget(grid);
+    if (DBModule) {
+        switch (ATabIndex) {
+        case UsersId: DBModule->OpenUsers(); break;
+        case UserPersonsId: DBModule->OpenUserPersons(); break;
+        case PersonsId: DBModule->OpenPersons(); break;
+        case PostsID: DBModule->OpenPosts(); break;
+        case PowersID: DBModule->OpenPowers(); break;
+        default: break; // acts and felling sites are opened at start-up
+        }
+    }
+}
+
+void TFormMain::UpdateCommand()
+{
+    const int view = CurrentView();
+    if (view >= 0 && DBModule)
+        DBModule->UpdateTable(view);
+}
+
+void TFormMain::CompressCommand()
+{
+    if (DBModule && DBModule->CompressDB())
+        ShowMessage(QStringLiteral("БД сжата."), QStringLiteral("Информация"), MsgKind::Information);
+}
+
+void TFormMain::AddCommand()
+{
+    switch (CurrentView()) {
+    case ActsId: AddAct(); break;
+    case CutsId: AddCut(); break;
+    case UsersId: AddUser(); break;
+    case UserPersonsId: AddUserPerson(); break;
+    case PersonsId: AddPerson(); break;
+    case PostsID: AddPost(); break;
+    case PowersID: AddPower(); break;
+    default: break;
+    }
+}
+
+void TFormMain::EditCommand()
+{
+    switch (CurrentView()) {
+    case ActsId: EditAct(); break;
+    case CutsId: EditCut(); break;
+    case UsersId: EditUser(); break;
+    case UserPersonsId: EditUserPerson(); break;
+    case PersonsId: EditPerson(); break;
+    case PostsID: EditPost(); break;
+    case PowersID: EditPower(); break;
+    default: break;
+    }
+}
+
+void TFormMain::DeleteCommand()
+{
+    switch (CurrentView()) {
+    case ActsId: DeleteAct(); break;
+    case CutsId: DeleteCut(); break;
+    case UsersId: DeleteUser(); break;
+    case UserPersonsId: DeleteUserPerson(); break;
+    case PersonsId: DeletePerson(); break;
+    case PostsID: DeletePost(); break;
+    case PowersID: DeletePower(); break;
+    default: break;
+    }
+}
+
+void TFormMain::InsertCommand(int view)
+{
+    if (CurrentView() != view)
+        SelectView(view);
+    AddCommand();
+}
+
+void TFormMain::PrintDoc(int DocID)
+{
+    if (DocID == 0)
+        PrintAct();
+}
+
+void TFormMain::ToolsOptions()
+{
+    if (FOrmOptionsShow())
+        ProgramOptions->SaveToIni(SystemPath->IniFile());
+}
+
+void TFormMain::HelpHelp()
+{
+    if (!QFileInfo::exists(FHelpFile)) {
+        ShowMessage(QStringLiteral("Файл справки не найден: %1").arg(QDir::toNativeSeparators(FHelpFile)),
+                    QStringLiteral("Справка"), MsgKind::Warning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
+        ShowMessage(QStringLiteral("Не удалось открыть файл справки: %1").arg(QDir::toNativeSeparators(FHelpFile)),
+                    QStringLiteral("Справка"), MsgKind::Warning);
+}
+
+void TFormMain::HelpAbout()
+{
+    FormAboutBoxShow(this);
+}
+
+void TFormMain::setToday(std::function<QDate()> today)
+{
+    FToday = std::move(today);
+    CutsGrid->restyle();
+}
+
+void TFormMain::CutsGridGetCellParams(int row, RowStyle &style) const
+{
+    style = RowStyle{}; // the grid's own colours and weight
+    TDataList *list = DBModule ? DBModule->Cuts : nullptr;
+    if (!list || list->isEmpty() || row < 0 || row >= list->rowCount())
+        return;
+    const QDate today = FToday ? FToday() : TDateTime::today().date();
+    auto value = [list, row](const char *column) { return list->value(row, list->fieldIndex(QString::fromLatin1(column))); };
+    const bool inspected = value("INSPECTED").toInt() != 0;
+    const bool forwarded = value("FORWARDED").toInt() != 0;
+    // An empty end date reads as 30.12.1899, like every empty date.
+    const QDate forwardEnd = TDateTime::fromIso(value("FORWARD_END").toString()).date();
+    const bool due = !inspected && (forwarded || today > forwardEnd);
+    if (due) {
+        style.background = DueBackground;
+        style.bold = today > forwardEnd.addDays(30);
+    } else if (inspected) {
+        style.foreground = InspectedText;
+    }
+}

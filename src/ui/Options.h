@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class TDMOptions;
+class TProgramOptions;
+namespace Ui {
+class TFormOptions;
+}
+class LookupBox;
+
+// The settings dialog: the default region, district, forestry association,
+// forest enterprise and forestry district, chosen through cascading lists.
+class TFormOptions : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormOptions(QWidget *parent = nullptr);
+    ~TFormOptions() override;
+
+    void SetValue(const TProgramOptions &Value);
+    void Getvalue(TProgramOptions &Value) const;
+    bool CheckValue();
+
+    LookupBox *RegionBox() const;
+    LookupBox *DistrictBox() const;
+    LookupBox *PlhoBox() const;
+    LookupBox *ForestryBox() const;
+    LookupBox *SubFOrestryBox() const;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void RegionBoxChange();
+    void PlhoBoxChange();
+    void ForestryBoxChange();
+    void OKBtnClick();
+
+    std::unique_ptr<Ui::TFormOptions> ui;
+    std::unique_ptr<TDMOptions> FDM;
+};
+
+// Shows the settings dialog filled from ProgramOptions; on OK copies the
+// choices back and returns true. Writing the INI file is the caller's step.
+bool FOrmOptionsShow(QWidget *parent = nullptr);
