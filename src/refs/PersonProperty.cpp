@@ -1,0 +1,178 @@
+#include "PersonProperty.h"
+
+#include "ui_PersonProperty.h"
+
+#include "DBPerson.h"
+#include "db/DBMain.h"
+#include "foundation/Messages.h"
+#include "ui/widgets/LookupBox.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QWheelEvent>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\n\r");
+
+// Closes a drop-down that is still open, taking its highlighted entry.
+void TakeOpenDropDown(LookupBox *box)
+{
+    QAbstractItemView *view = box->view();
+    if (!view || !view->isVisible())
+        return;
+    const int row = view->currentIndex().row();
+    box->hidePopup();
+    if (row >= 0)
+        box->setCurrentIndex(row);
+}
+
+} // namespace
+
+TFormPerson::TFormPerson(TDMPerson &dm, bool representative, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormPerson>()), FDM(dm)
+{
+    ui->setupUi(this);
+    ui->PostList->setLookup(FDM.Posts->model(), QStringLiteral("ID_POST"), QStringLiteral("NAME"));
+    if (representative) {
+        setWindowTitle(QStringLiteral("Представитель лесопользователя"));
+        FItemsKeyField = QStringLiteral("ID_USER");
+        ui->ItemsList->setLookup(FDM.Users->model(), FItemsKeyField, QStringLiteral("NAME"));
+    } else {
+        FItemsKeyField = QStringLiteral("ID_FORESTRY");
+        ui->ItemsList->setLookup(FDM.Forestres->model(), FItemsKeyField, QStringLiteral("NAME"));
+    }
+    // A chosen post replaces the key given, also one that no post had.
+    connect(ui->PostList, &LookupBox::keyValueChanged, this, [this](const QVariant &key) { FPostID = key; });
+    connect(ui->OKBtn, &QPushButton::clicked, this, &TFormPerson::accept);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPerson::reject);
+    ui->FamilyNameEdit->setFocus();
+}
+
+TFormPerson::~TFormPerson() = default;
+
+void TFormPerson::SetValue(const TCustomPerson &Value)
+{
+    ui->FamilyNameEdit->setText(Value.FamilyName);
+    ui->NameEdit->setText(Value.Name);
+    ui->PatroNameEdit->setText(Value.PatroName);
+    ui->PostList->setKeyValue(Value.PostID());
+    FPostID = Value.PostID();
+    ui->ItemsList->setKeyValue(Value.CompanyID());
+}
+
+void TFormPerson::GetValue(TCustomPerson &Value) const
+{
+    Value.FamilyName = ui->FamilyNameEdit->text();
+    Value.Name = ui->NameEdit->text();
+    Value.PatroName = ui->PatroNameEdit->text();
+    Value.SetPostID(FPostID.toInt());
+    Value.SetCompanyID(ui->ItemsList->keyValue().toInt());
+}
+
+bool TFormPerson::Validated()
+{
+    QString text;
+    if (FPostID.isNull()) {
+        text += QStringLiteral("Должность не указана. ") + LineEnd;
+        ui->PostList->setFocus();
+    }
+    if (!ui->ItemsList->hasValue()) {
+        if (FItemsKeyField.compare(QLatin1String("ID_USER"), Qt::CaseInsensitive) == 0)
+            text += QStringLiteral("Организация не указана. ") + LineEnd;
+        else
+            text += QStringLiteral("Лесхоз не указан. ") + LineEnd;
+        ui->ItemsList->setFocus();
+    }
+    if (text.isEmpty())
+        return true;
+    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
+    return false;
+}
+
+void TFormPerson::accept()
+{
+    if (Validated())
+        QDialog::accept();
+}
+
+void TFormPerson::done(int r)
+{
+    TakeOpenDropDown(ui->PostList);
+    TakeOpenDropDown(ui->ItemsList);
+    QDialog::done(r);
+}
+
+void TFormPerson::wheelEvent(QWheelEvent *event)
+{
+    // Over a focused lookup list the wheel steps its choice like the arrow keys.
+    auto *box = qobject_cast<LookupBox *>(focusWidget());
+    const int delta = event->angleDelta().y();
+    if (!box || (box != ui->PostList && box != ui->ItemsList) || delta == 0) {
+        QDialog::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    if (box->count() == 0)
+        return;
+    const int current = box->currentIndex();
+    const int next = current < 0 ? 0 : std::clamp(current + (delta < 0 ? 1 : -1), 0, box->count() - 1);
+    box->setCurrentIndex(next);
+}
+
+bool PersonPropertyShow(TCustomPerson &Value)
+{
+    TDMPerson dm;
+    TFormPerson form(dm, dynamic_cast<TUserPerson *>(&Value) != nullptr, QApplication::activeWindow());
+    struct CloseLists {
+        TDMPerson &dm;
+        ~CloseLists() { dm.Close(); }
+    } closeLists{dm};
+    dm.Open();
+    form.SetValue(Value);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.GetValue(Value);
+    return true;
+}
+
+void AddPerson()
+{
+    TPerson person;
+    DBModule->OpenPersons();
+    person.SetDef();
+    if (PersonPropertyShow(person))
+        DBModule->PersonAdd(person);
+}
+
+bool EditPerson(int ID)
+{
+    TPerson person;
+    DBModule->OpenPersons();
+    if (ID >= 0)
+        DBModule->LocatePerson(ID);
+    DBModule->PersonValue(person);
+    if (!PersonPropertyShow(person))
+        return false;
+    DBModule->PersonEdit(person);
+    return true;
+}
+
+void DeletePerson(int ID)
+{
+    DBModule->OpenPersons();
+    if (DBModule->PersonsCount() == 0)
+        return;
+    TPerson person;
+    if (ID >= 0)
+        DBModule->LocatePerson(ID);
+    DBModule->PersonValue(person);
+    const MsgButton answer = ShowMessage(QStringLiteral("Удалить запись о сотруднике %1?").arg(person.FamilyName),
+                                         QStringLiteral("Удаление"), MsgKind::Question,
+                                         MsgButton::Yes | MsgButton::No, MsgButton::Yes);
+    if (answer != MsgButton::Yes)
+        return;
+    if (!DBModule->PersonDelete())
+        ShowMessage(QStringLiteral("Включен в состав комисии. Удалить нельзя."), QStringLiteral("Удаление"),
+                    MsgKind::Warning);
+}

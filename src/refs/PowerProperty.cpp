@@ -1,0 +1,151 @@
+#include "PowerProperty.h"
+
+#include "ui_PowerProperty.h"
+
+#include "DBPower.h"
+#include "foundation/Messages.h"
+#include "ui/widgets/DateEdit.h"
+#include "ui/widgets/LookupBox.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+
+namespace {
+
+const QString LineEnd = QStringLiteral("\n\r");
+
+int ColumnOf(const QAbstractItemModel *model, const QString &name)
+{
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+} // namespace
+
+TFormPower::TFormPower(TDMPower &dm, QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormPower>())
+{
+    ui->setupUi(this);
+    LookupBox *box = ui->UserPersonBox;
+    box->setLookup(dm.UserPersons->model(), QStringLiteral("ID_USERPERSON"), QStringLiteral("FULL_NAME"));
+
+    // The drop-down shows the full name and the post as two columns.
+    auto *view = new QTableView(box);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    box->setView(view);
+    connect(box->model(), &QAbstractItemModel::modelReset, this, &TFormPower::ArrangeColumns);
+    ArrangeColumns();
+
+    connect(ui->OkBtn, &QPushButton::clicked, this, &TFormPower::accept);
+    connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPower::reject);
+    box->setFocus();
+}
+
+TFormPower::~TFormPower() = default;
+
+void TFormPower::ArrangeColumns()
+{
+    auto *view = qobject_cast<QTableView *>(ui->UserPersonBox->view());
+    const QAbstractItemModel *model = ui->UserPersonBox->model();
+    if (!view || !model)
+        return;
+    // Column 0 of the box's model shows the full name; the post comes from its own column.
+    const int post = ColumnOf(model, QStringLiteral("POSTNAME"));
+    for (int c = 1; c < model->columnCount(); ++c)
+        view->setColumnHidden(c, c != post);
+    const int ch = view->fontMetrics().averageCharWidth();
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
+    view->setColumnWidth(0, TDMPower::FullNameWidth * ch + margin);
+    int width = view->columnWidth(0);
+    if (post > 0) {
+        view->setColumnWidth(post, TDMPower::PostNameWidth * ch + margin);
+        width += view->columnWidth(post);
+    }
+    view->setMinimumWidth(width + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());
+}
+
+void TFormPower::SetValues(const TPower &Value)
+{
+    ui->UserPersonBox->setKeyValue(Value.UserPerson().ID());
+    ui->NumberEdit->setText(Value.Number);
+    ui->DateBox->setValue(Value.Date);
+    ui->DateEndBox->setValue(Value.DateEnd);
+}
+
+void TFormPower::GetValues(TPower &Value) const
+{
+    Value.UserPerson().SetID(ui->UserPersonBox->keyValue().toInt());
+    Value.UserPerson().FamilyName = ui->UserPersonBox->currentText();
+    Value.Number = ui->NumberEdit->text();
+    Value.Date = ui->DateBox->value();
+    Value.DateEnd = ui->DateEndBox->value();
+}
+
+bool TFormPower::Checked()
+{
+    QString text;
+    if (!ui->UserPersonBox->hasValue()) {
+        text += QStringLiteral("Не выбран представитель лесопользователя. ") + LineEnd;
+        ui->UserPersonBox->setFocus();
+    }
+    // Blanks count as a number; only an empty field is refused.
+    if (ui->NumberEdit->text().isEmpty()) {
+        text += QStringLiteral("Номер доверенности не указан. ") + LineEnd;
+        ui->NumberEdit->setFocus();
+    }
+    // Calendar days only: a power may end on the day it is issued.
+    if (ui->DateBox->value().daysTo(ui->DateEndBox->value()) < 0) {
+        text += QStringLiteral("Дата окончания действия доверерннности указана ранее даты выдачи доверенности. ")
+                + LineEnd;
+        ui->DateBox->setFocus();
+    }
+    if (text.isEmpty())
+        return true;
+    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
+    return false;
+}
+
+void TFormPower::accept()
+{
+    if (Checked())
+        QDialog::accept();
+}
+
+void TFormPower::done(int r)
+{
+    // A drop-down still open is closed, taking its highlighted entry.
+    QAbstractItemView *view = ui->UserPersonBox->view();
+    if (view && view->isVisible()) {
+        const int row = view->currentIndex().row();
+        ui->UserPersonBox->hidePopup();
+        if (row >= 0)
+            ui->UserPersonBox->setCurrentIndex(row);
+    }
+    QDialog::done(r);
+}
+
+bool PowerPropertyShow(TPower &Value)
+{
+    TDMPower dm;
+    TFormPower form(dm, QApplication::activeWindow());
+    struct CloseList {
+        TDMPower &dm;
+        ~CloseList() { dm.Close(); }
+    } closeList{dm};
+    dm.Open();
+    form.SetValues(Value);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.GetValues(Value);
+    return true;
+}
