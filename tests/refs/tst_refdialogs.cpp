@@ -7,6 +7,7 @@
 #include "refs/PersonProperty.h"
 #include "refs/PostProperty.h"
 #include "refs/PowerProperty.h"
+#include "ModalDriver.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 #include "ui/widgets/DateEdit.h"
@@ -15,48 +16,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
-#include <functional>
 #include <memory>
 
-namespace {
+namespace
+{
 
 const QString LF_CR = QStringLiteral("\n\r");
-
-// Runs action on the modal dialog that the code under test opens; true once it ran.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QDialog *)> action) : FAction(std::move(action))
-    {
-        FTimer.setInterval(10);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog || FSeen.contains(dialog))
-                return;
-            FSeen << dialog;
-            ++FCount;
-            FAction(dialog);
-        });
-        FTimer.start();
-    }
-    int count() const { return FCount; }
-
-private:
-    std::function<void(QDialog *)> FAction;
-    QTimer FTimer;
-    QList<QPointer<QDialog>> FSeen;
-    int FCount = 0;
-};
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QLatin1String(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 } // namespace
 
@@ -106,19 +72,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
 
-        QTest::newRow("staff, both missing") << false << 15 << true << 10
-                                             << "Должность не указана. " + LF_CR + "Лесхоз не указан. " + LF_CR
-                                             << "ItemsList";
-        QTest::newRow("representative, both missing") << true << 15 << true << 99
-                                                      << "Должность не указана. " + LF_CR + "Организация не указана. "
-                                                             + LF_CR
-                                                      << "ItemsList";
-        QTest::newRow("staff, post missing") << false << 15 << true << 55 << "Должность не указана. " + LF_CR
-                                             << "PostList";
-        QTest::newRow("staff of another association") << false << 15 << false << 10 << "Лесхоз не указан. " + LF_CR
-                                                      << "ItemsList";
-        QTest::newRow("representative of an unknown user") << true << 17 << false << 99
-                                                            << "Организация не указана. " + LF_CR << "ItemsList";
+        QTest::newRow("staff, both missing")
+            << false << 15 << true << 10 << "Должность не указана. " + LF_CR + "Лесхоз не указан. " + LF_CR
+            << "ItemsList";
+        QTest::newRow("representative, both missing")
+            << true << 15 << true << 99 << "Должность не указана. " + LF_CR + "Организация не указана. " + LF_CR
+            << "ItemsList";
+        QTest::newRow("staff, post missing")
+            << false << 15 << true << 55 << "Должность не указана. " + LF_CR << "PostList";
+        QTest::newRow("staff of another association")
+            << false << 15 << false << 10 << "Лесхоз не указан. " + LF_CR << "ItemsList";
+        QTest::newRow("representative of an unknown user")
+            << true << 17 << false << 99 << "Организация не указана. " + LF_CR << "ItemsList";
         QTest::newRow("staff, valid") << false << 15 << false << 55 << QString() << QString();
         QTest::newRow("representative, valid") << true << 17 << false << 2 << QString() << QString();
         QTest::newRow("post that no post has") << false << 99 << false << 61 << QString() << QString();
@@ -179,9 +144,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("organisation");
 
-        QTest::newRow("new staff member") << false << 4 << "Сотрудник" << "Лесничий" << "ГЛХУ «Воложинский лесхоз»";
-        QTest::newRow("new staff member, other association") << false << 2 << "Сотрудник" << "Лесничий" << "";
-        QTest::newRow("new representative") << true << 4 << "Представитель лесопользователя" << "Лесничий"
+        QTest::newRow("new staff member") << false << 4 << "Сотрудник"
+                                          << "Лесничий"
+                                          << "ГЛХУ «Воложинский лесхоз»";
+        QTest::newRow("new staff member, other association") << false << 2 << "Сотрудник"
+                                                             << "Лесничий"
+                                                             << "";
+        QTest::newRow("new representative") << true << 4 << "Представитель лесопользователя"
+                                            << "Лесничий"
                                             << "ООО «Нарочанский лес»";
     }
 
