@@ -63,12 +63,25 @@ void TFormPower::ArrangeColumns()
     const int post = ColumnOf(model, QStringLiteral("POSTNAME"));
     for (int c = 1; c < model->columnCount(); ++c)
         view->setColumnHidden(c, c != post);
-    const int ch = view->fontMetrics().averageCharWidth();
-    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 6;
-    view->setColumnWidth(0, TDMPower::FullNameWidth * ch + margin);
-    int width = view->columnWidth(0);
+
+    // The widths are given in characters; the names are Cyrillic, so a
+    // character is measured on the Cyrillic alphabet. A longer entry widens
+    // its column rather than being cut.
+    const QFontMetrics fm = view->fontMetrics();
+    const QString alphabet = QStringLiteral("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+    const double perChar = double(fm.horizontalAdvance(alphabet)) / alphabet.size();
+    const int margin = 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    auto widthOf = [&](int column, int chars) {
+        int w = int(chars * perChar + 0.5);
+        for (int r = 0; r < model->rowCount(); ++r)
+            w = std::max(w, fm.horizontalAdvance(model->index(r, column).data().toString()));
+        return w + margin;
+    };
+    int width = 0;
+    view->setColumnWidth(0, widthOf(0, TDMPower::FullNameWidth));
+    width += view->columnWidth(0);
     if (post > 0) {
-        view->setColumnWidth(post, TDMPower::PostNameWidth * ch + margin);
+        view->setColumnWidth(post, widthOf(post, TDMPower::PostNameWidth));
         width += view->columnWidth(post);
     }
     view->setMinimumWidth(width + view->verticalScrollBar()->sizeHint().width() + 2 * view->frameWidth());

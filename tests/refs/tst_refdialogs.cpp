@@ -13,6 +13,7 @@
 #include "ui/widgets/DateEdit.h"
 #include "ui/widgets/LookupBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -212,6 +213,26 @@ private Q_SLOTS:
         child<QLineEdit>(&form, "NameEdit")->setFocus();
         QApplication::sendEvent(&form, &down);
         QCOMPARE(posts->currentIndex(), before - 1);
+    }
+
+    // Closing the dialog with a drop-down still open takes its highlighted entry.
+    void closeTakesHighlightedEntry()
+    {
+        TDMPerson dm;
+        TFormPerson form(dm, true);
+        dm.Open();
+        TUserPerson person;
+        form.SetValue(person);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto *users = child<LookupBox>(&form, "ItemsList");
+        QCOMPARE(users->keyValue().toInt(), 1);
+        users->showPopup();
+        QTRY_VERIFY(users->view()->isVisible());
+        users->view()->setCurrentIndex(users->model()->index(1, 0));
+        form.reject();
+        QVERIFY(!users->view()->isVisible());
+        QCOMPARE(users->keyValue().toInt(), 2);
     }
 
     // ---- Staff commands ---------------------------------------------------
