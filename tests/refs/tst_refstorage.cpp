@@ -239,6 +239,19 @@ private Q_SLOTS:
         QCOMPARE(read.FamilyName, QStringLiteral("Иванов"));
     }
 
+    // An empty name is stored as empty text, not NULL: the power dialog joins
+    // the three names, and a NULL would blank the representative's full name.
+    void emptyNamesStoredAsText()
+    {
+        startModule();
+        DBModule->OpenUserPersons();
+        TUserPerson person;
+        person.FamilyName = QStringLiteral("Жук");
+        DBModule->UserPersonAdd(person);
+        QCOMPARE(FDb->scalar("SELECT FAMILY_NAME || ' ' || NAME || ' ' || PATRO_NAME FROM USERPERSONS").toString(),
+                 QStringLiteral("Жук  "));
+    }
+
     void userPersonEditRefreshesOpenPowers()
     {
         arrangeBasics();
