@@ -144,6 +144,7 @@ void TFormMain::CreateActions()
     QAction *filePrint = act("FilePrint", QStringLiteral("Печать ..."), [this] { PrintDoc(CurrentView()); });
     filePrint->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     filePrint->setShortcut(QKeySequence::Print);
+    filePrint->setIconText(filePrint->text()); // the tool bar would drop the dots
     QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
     QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
     QAction *editProperty = act("EditProperty", QStringLiteral("Свойства"), [this] { EditCommand(); });

@@ -19,6 +19,7 @@ const QString KeyHidden = QStringLiteral("Hidden");
 const QString KeySort = QStringLiteral("Sort");
 const QString KeyRowHeight = QStringLiteral("RowHeight");
 constexpr int MaxFittedWidth = 320;
+constexpr int CellPadding = 14; // room either side of a fitted text, and for bold rows
 }
 
 DataGrid::DataGrid(QWidget *parent)
@@ -122,7 +123,7 @@ void DataGrid::fitColumns()
     for (int i = 0; i < FColumns.size(); ++i) {
         if (FColumns[i].width > 0)
             continue;
-        const int fitted = qMax(sizeHintForColumn(i), FHeader->titleWidth(i));
+        const int fitted = qMax(sizeHintForColumn(i) + CellPadding, FHeader->titleWidth(i));
         FHeader->resizeSection(i, qMin(fitted, MaxFittedWidth));
     }
 }

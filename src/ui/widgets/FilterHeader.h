@@ -26,7 +26,7 @@ public:
 
     QSize sizeHint() const override;
     // The width a column needs for its title.
-    int titleWidth(int column) const { return sectionSizeFromContents(column).width() + 8; }
+    int titleWidth(int column) const { return sectionSizeFromContents(column).width() + 12; }
 
 Q_SIGNALS:
     void filtersChanged();

@@ -24,6 +24,9 @@ public:
             }
             return parts.join(' ');
         }
+        // Column 0 is often the numeric key, which the list would right-align.
+        if (index.column() == 0 && role == Qt::TextAlignmentRole)
+            return QVariant::fromValue<Qt::Alignment>(Qt::AlignLeft | Qt::AlignVCenter);
         return QIdentityProxyModel::data(index, role);
     }
 };

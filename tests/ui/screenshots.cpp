@@ -1,0 +1,81 @@
+// Not a test: starts the program's window on the database of
+// GLADEMARK_COMMON_APPDATA and saves a picture of every view, the settings
+// dialog and the About box into the folder given, for a person to look at.
+#include "db/DBMain.h"
+#include "foundation/FileUtils.h"
+#include "ui/About.h"
+#include "ui/AppIcon.h"
+#include "ui/Application.h"
+#include "ui/Main.h"
+#include "ui/Options.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/LookupBox.h"
+
+#include <QDir>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+static void save(QWidget *w, const QString &dir, const QString &name)
+{
+    QTest::qWait(150);
+    w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+int main(int argc, char *argv[])
+{
+    TApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    app.loadTranslations();
+    app.setWindowIcon(ProgramIcon());
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    QDir().mkpath(dir);
+
+    auto paths = std::make_unique<TPathFinder>();
+    SystemPath = paths.get();
+    auto db = std::make_unique<TDBModule>(SystemPath->DataBase());
+    DBModule = db.get();
+    {
+        auto form = std::make_unique<TFormMain>();
+        FormMain = form.get();
+        form->resize(1600, 1000);
+        form->showMaximized();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        for (int view = 0; view < 7; ++view) {
+            form->SelectView(view);
+            save(form.get(), dir, QStringLiteral("view%1").arg(view));
+        }
+        form->SelectView(0);
+        form->InspectionsGrid->titleClicked(1, false);
+        form->InspectionsGrid->titleClicked(9, true);
+        save(form.get(), dir, QStringLiteral("view0-sorted"));
+        form->SelectView(1);
+        form->CutsGrid->setFilterRowVisible(true);
+        save(form.get(), dir, QStringLiteral("view1-filter"));
+        form->CutsGrid->setFilterRowVisible(false);
+
+        {
+            TFormOptions options(form.get());
+            options.SetValue(*ProgramOptions);
+            options.show();
+            (void)QTest::qWaitForWindowExposed(&options);
+            save(&options, dir, QStringLiteral("options"));
+            options.RegionBox()->setKeyValue(1);
+            save(&options, dir, QStringLiteral("options-region-changed"));
+        }
+        {
+            TAboutBox about(form.get());
+            about.show();
+            (void)QTest::qWaitForWindowExposed(&about);
+            save(&about, dir, QStringLiteral("about"));
+        }
+        QMenu *menu = form->menuBar()->findChildren<QMenu *>().value(0);
+        Q_UNUSED(menu);
+        FormMain = nullptr;
+    }
+    DBModule = nullptr;
+    SystemPath = nullptr;
+    return 0;
+}

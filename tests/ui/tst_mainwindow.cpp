@@ -1,0 +1,381 @@
+#include "db/DBMain.h"
+#include "db/DataList.h"
+#include "foundation/BasicTypes.h"
+#include "foundation/FileUtils.h"
+#include "foundation/IniFile.h"
+#include "support/MessageRecorder.h"
+#include "support/TestDatabase.h"
+#include "ui/About.h"
+#include "ui/DBOptions.h"
+#include "ui/Main.h"
+#include "ui/Options.h"
+#include "ui/widgets/DataGrid.h"
+#include "ui/widgets/LookupBox.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+// The program's globals for one test: paths in a temporary folder and the
+// main data module on a copy of the demo database.
+struct Globals {
+    explicit Globals(bool withDatabase = true)
+    {
+        paths = std::make_unique<TPathFinder>(dir.path(), dir.path());
+        SystemPath = paths.get();
+        *ProgramOptions = TProgramOptions(); // back to the defaults
+        if (withDatabase) {
+            db = std::make_unique<TestDatabase>(true);
+            module = std::make_unique<TDBModule>(db->path());
+            DBModule = module.get();
+        }
+    }
+    ~Globals()
+    {
+        DBModule = nullptr;
+        module.reset();
+        SystemPath = nullptr;
+        *ProgramOptions = TProgramOptions();
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TPathFinder> paths;
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TDBModule> module;
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
+
+    void showTabOpensListsOnFirstShowing();
+    void commandsFollowTheView();
+    void cutRowColours_data();
+    void cutRowColours();
+    void layoutsSurviveRestart();
+    void optionsCascade();
+    void optionsCheckJoinsMessages();
+    void optionsShowOkAndCancel();
+    void aboutBoxVersion();
+};
+
+void TestMainWindow::showTabOpensListsOnFirstShowing()
+{
+    Globals g;
+    TFormMain form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Глейдмарк"));
+    QCOMPARE(form.CurrentView(), 0);
+    QVERIFY(DBModule->MainInspections->isOpen());
+    QCOMPARE(form.InspectionsGrid->model()->rowCount(), DBModule->MainInspections->rowCount());
+
+    const QList<TDataList *> lists{DBModule->Users, DBModule->UserPersons, DBModule->Persons, DBModule->Posts,
+                                   DBModule->Powers};
+    for (TDataList *list : lists)
+        QVERIFY(!list->isOpen());
+    for (int view = 2; view <= 6; ++view) {
+        form.ViewSelector->setCurrentRow(view); // a click on the selector
+        QCOMPARE(form.CurrentView(), view);
+        QVERIFY(form.GridOf(view)->isVisibleTo(&form));
+        QVERIFY(!form.GridOf(0)->isVisibleTo(&form));
+        for (int other = 2; other <= 6; ++other)
+            QCOMPARE(lists[other - 2]->isOpen(), other <= view);
+        QVERIFY(lists[view - 2]->rowCount() > 0);
+        QCOMPARE(form.GridOf(view)->model()->rowCount(), lists[view - 2]->rowCount());
+    }
+    // Through the "Вид" menu as well.
+    form.action("ViewCuts")->trigger();
+    QCOMPARE(form.CurrentView(), 1);
+    QVERIFY(form.CutsGrid->isVisibleTo(&form));
+}
+
+void TestMainWindow::commandsFollowTheView()
+{
+    Globals g;
+    MessageRecorder recorder;
+    TFormMain form;
+
+    // "Вставка" switches to its view first, then opens that view's dialog.
+    int viewWhenAsked = -1;
+    QTimer::singleShot(0, [&] {
+        viewWhenAsked = form.CurrentView();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    form.action("InsertPost")->trigger();
+    QCOMPARE(viewWhenAsked, 5);
+    QCOMPARE(form.CurrentView(), 5);
+    QVERIFY(DBModule->Posts->isOpen());
+
+    // "Обновить" re-reads the current view's list only.
+    form.SelectView(2);
+    const int users = DBModule->Users->rowCount();
+    g.db->exec("INSERT INTO USERS (ID_USER, NAME) VALUES (9001, 'Новый лесопользователь')");
+    form.SelectView(5);
+    form.action("EditUpdate")->trigger();
+    QCOMPARE(DBModule->Users->rowCount(), users);
+    form.SelectView(2);
+    form.action("EditUpdate")->trigger();
+    QCOMPARE(DBModule->Users->rowCount(), users + 1);
+    QCOMPARE(form.UsersGrid->model()->rowCount(), users + 1);
+
+    form.action("FileCompress")->trigger();
+    QCOMPARE(recorder.texts(), QStringList{QStringLiteral("БД сжата.")});
+    QCOMPARE(recorder.titles(), QStringList{QStringLiteral("Информация")});
+
+    // Help without its file names the file it looked for.
+    recorder.clear();
+    form.action("HelpHelp")->trigger();
+    QCOMPARE(recorder.messages().size(), 1);
+    QVERIFY(recorder.texts().first().contains(QStringLiteral("Glademark.chm")));
+}
+
+void TestMainWindow::cutRowColours_data()
+{
+    QTest::addColumn<bool>("emptyList");
+    QTest::addColumn<int>("inspected");
+    QTest::addColumn<int>("forwarded");
+    QTest::addColumn<QString>("forwardEnd"); // relative to today: days, optionally " HH:MM:SS"
+    QTest::addColumn<bool>("pink");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("green");
+
+    QTest::newRow("hauled, end ahead: due, not bold") << false << 0 << 1 << "10" << true << false << false;
+    QTest::newRow("31 days after the end: bold") << false << 0 << 1 << "-31" << true << true << false;
+    QTest::newRow("30 days after the end: not yet bold") << false << 0 << 0 << "-30" << true << false << false;
+    QTest::newRow("end passed, not hauled: due") << false << 0 << 0 << "-1" << true << false << false;
+    QTest::newRow("end today: not due") << false << 0 << 0 << "0" << false << false << false;
+    QTest::newRow("end today, later hour: not due") << false << 0 << 0 << "0 23:59:00" << false << false << false;
+    QTest::newRow("end yesterday, late hour: due") << false << 0 << 0 << "-1 23:59:00" << true << false << false;
+    QTest::newRow("inspected: green") << false << 1 << 1 << "-100" << false << false << true;
+    QTest::newRow("empty list: plain") << true << 0 << 1 << "-100" << false << false << false;
+}
+
+void TestMainWindow::cutRowColours()
+{
+    QFETCH(bool, emptyList);
+    QFETCH(int, inspected);
+    QFETCH(int, forwarded);
+    QFETCH(QString, forwardEnd);
+    QFETCH(bool, pink);
+    QFETCH(bool, bold);
+    QFETCH(bool, green);
+
+    Globals g;
+    const QDate today(2025, 6, 15);
+    const QDate end = today.addDays(forwardEnd.section(' ', 0, 0).toInt());
+    const QString time = forwardEnd.contains(' ') ? forwardEnd.section(' ', 1, 1) : QStringLiteral("00:00:00");
+    const int cutId = g.db->scalar("SELECT MIN(ID_CUT) FROM CUTS").toInt();
+    g.db->exec("UPDATE CUTS SET INSPECTED = :I, FORWARDED = :F, FORWARD_END = :E WHERE ID_CUT = :ID",
+               {{"I", inspected}, {"F", forwarded}, {"E", end.toString(Qt::ISODate) + ' ' + time}, {"ID", cutId}});
+    TFormMain form;
+    form.setToday([today] { return today; });
+    form.SelectView(1);
+    TDataList *cuts = DBModule->Cuts;
+    DBModule->UpdateTable(1);
+    QVERIFY(cuts->locate("ID_CUT", cutId));
+    const int row = cuts->currentRow();
+
+    RowStyle style;
+    if (emptyList) {
+        cuts->setFilter([](const TDataList &, int) { return false; });
+        QVERIFY(cuts->isEmpty());
+        form.CutsGridGetCellParams(0, style);
+    } else {
+        form.CutsGridGetCellParams(row, style);
+        // The grid draws what the rule says, in every cell of the row.
+        const QModelIndex cell = form.CutsGrid->model()->index(form.CutsGrid->viewRow(row), 5);
+        QCOMPARE(cell.data(Qt::BackgroundRole).value<QColor>(), style.background);
+        QCOMPARE(cell.data(Qt::FontRole).value<QFont>().bold(), bold);
+    }
+    QCOMPARE(style.background, pink ? QColor(255, 182, 193) : QColor());
+    QCOMPARE(style.bold, bold);
+    QCOMPARE(style.foreground, green ? QColor(0, 128, 0) : QColor());
+}
+
+void TestMainWindow::layoutsSurviveRestart()
+{
+    Globals g;
+    const QString ini = SystemPath->IniFile();
+    const QByteArray options =
+        "[ProgramOptions]\r\nRegionID=2\r\nDistrictID=5\r\nPLHOID=2\r\nForestryID=11\r\nSubForestryID=100\r\n";
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(options);
+    }
+    {
+        TFormMain form;
+        QCOMPARE(ProgramOptions->RegionID(), 2); // loaded when the window is made
+        QCOMPARE(ProgramOptions->SubForestryID(), 100);
+        QHeaderView *acts = form.InspectionsGrid->horizontalHeader();
+        acts->moveSection(acts->visualIndex(9), 0); // forest user first
+        acts->resizeSection(2, 222);
+        form.InspectionsGrid->titleClicked(1, false);
+        QHeaderView *cuts = form.CutsGrid->horizontalHeader();
+        cuts->setSectionHidden(2, true);
+        cuts->resizeSection(4, 155);
+        form.CutsGrid->titleClicked(1, false);
+        form.CutsGrid->titleClicked(0, true);
+        form.CutsGrid->titleClicked(0, true);
+        form.SelectView(2);
+        form.UsersGrid->horizontalHeader()->resizeSection(1, 333); // not kept
+    }
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    QVERIFY2(text.startsWith(options), text.constData());
+    TIniFile file(ini);
+    QVERIFY(file.SectionExists(TFormMain::InspectionGridSection));
+    QVERIFY(file.SectionExists(TFormMain::CutGridSection));
+    QCOMPARE(text.count("["), 3); // the other views keep no layout
+
+    TFormMain again;
+    QHeaderView *acts = again.InspectionsGrid->horizontalHeader();
+    QCOMPARE(acts->logicalIndex(0), 9);
+    QCOMPARE(acts->sectionSize(2), 222);
+    QCOMPARE(again.InspectionsGrid->sortColumns(),
+             (QList<QPair<QString, Qt::SortOrder>>{{"DATE", Qt::AscendingOrder}}));
+    QHeaderView *cuts = again.CutsGrid->horizontalHeader();
+    QVERIFY(cuts->isSectionHidden(2));
+    QCOMPARE(cuts->sectionSize(4), 155);
+    QCOMPARE(again.CutsGrid->sortColumns(), (QList<QPair<QString, Qt::SortOrder>>{{"YEAR", Qt::AscendingOrder},
+                                                                                   {"ID_CUT", Qt::DescendingOrder}}));
+    // The sort is applied to the rows, not only remembered.
+    TDataList *list = DBModule->Cuts;
+    for (int r = 1; r < list->rowCount(); ++r)
+        QVERIFY(list->value(again.CutsGrid->listRow(r - 1), list->fieldIndex("YEAR")).toInt()
+                <= list->value(again.CutsGrid->listRow(r), list->fieldIndex("YEAR")).toInt());
+}
+
+// Picks a row other than the current one, as a user choosing in the list does.
+static void chooseOther(LookupBox *box)
+{
+    QVERIFY(box->count() > 1);
+    box->setCurrentIndex(box->currentIndex() == 0 ? 1 : 0);
+}
+
+void TestMainWindow::optionsCascade()
+{
+    Globals g;
+    TFormOptions form;
+    form.SetValue(*ProgramOptions);
+    QCOMPARE(form.RegionBox()->keyValue().toInt(), 4);
+    QCOMPARE(form.DistrictBox()->keyValue().toInt(), 11);
+    QCOMPARE(form.PlhoBox()->keyValue().toInt(), 4);
+    QCOMPARE(form.ForestryBox()->keyValue().toInt(), 61);
+    QCOMPARE(form.SubFOrestryBox()->keyValue().toInt(), 519);
+
+    chooseOther(form.ForestryBox());
+    QVERIFY(!form.SubFOrestryBox()->hasValue());
+    QCOMPARE(form.PlhoBox()->keyValue().toInt(), 4);
+    QVERIFY(form.DistrictBox()->hasValue());
+
+    chooseOther(form.RegionBox());
+    const int region = form.RegionBox()->keyValue().toInt();
+    QVERIFY(region != 4);
+    QVERIFY(!form.DistrictBox()->hasValue());
+    QCOMPARE(form.DistrictBox()->currentText(), QString());
+    QVERIFY(DMOptions->Districts->rowCount() > 0);
+    for (int r = 0; r < DMOptions->Districts->rowCount(); ++r)
+        QCOMPARE(DMOptions->Districts->value(r, DMOptions->Districts->fieldIndex("ID_REGION")).toInt(), region);
+    QCOMPARE(form.DistrictBox()->count(), DMOptions->Districts->rowCount());
+
+    form.ForestryBox()->setCurrentIndex(0);
+    form.SubFOrestryBox()->setCurrentIndex(0);
+    chooseOther(form.PlhoBox());
+    QVERIFY(!form.ForestryBox()->hasValue());
+    QVERIFY(!form.SubFOrestryBox()->hasValue());
+
+    TProgramOptions chosen;
+    form.Getvalue(chosen);
+    QCOMPARE(chosen.RegionID(), region);
+    QCOMPARE(chosen.DistrictID(), -1);
+    QCOMPARE(chosen.ForestryID(), -1);
+    QCOMPARE(chosen.SubForestryID(), -1);
+}
+
+void TestMainWindow::optionsCheckJoinsMessages()
+{
+    Globals g;
+    MessageRecorder recorder;
+    TFormOptions form;
+    form.SetValue(*ProgramOptions);
+    form.RegionBox()->clearValue();         // empties the district too
+    form.DistrictBox()->setKeyValue(11);    // chosen again from the same list
+    form.SubFOrestryBox()->clearValue();
+    form.show();
+    QTest::mouseClick(form.findChild<QPushButton *>("OKBtn"), Qt::LeftButton);
+    QCOMPARE(recorder.messages().size(), 1);
+    QCOMPARE(recorder.messages().first().text, QStringLiteral("Область не задана. Лесничество не задано. "));
+    QCOMPARE(recorder.messages().first().title, QStringLiteral("Предупреждение"));
+    QCOMPARE(recorder.messages().first().kind, MsgKind::Warning);
+    QVERIFY(form.isVisible()); // stays open with the user's choices
+    QVERIFY(form.result() != QDialog::Accepted);
+    QCOMPARE(form.DistrictBox()->keyValue().toInt(), 11);
+}
+
+void TestMainWindow::optionsShowOkAndCancel()
+{
+    Globals g;
+    MessageRecorder recorder;
+    auto press = [](const char *button, bool changeRegion) {
+        QTimer::singleShot(0, [button, changeRegion] {
+            auto *form = qobject_cast<TFormOptions *>(QApplication::activeModalWidget());
+            QVERIFY(form);
+            if (changeRegion)
+                chooseOther(form->RegionBox());
+            QTest::mouseClick(form->findChild<QPushButton *>(button), Qt::LeftButton);
+        });
+    };
+    press("CancelBtn", true);
+    QVERIFY(!FOrmOptionsShow());
+    QCOMPARE(ProgramOptions->RegionID(), 4);
+    QCOMPARE(ProgramOptions->DistrictID(), 11);
+
+    press("OKBtn", false); // the stored defaults belong together: OK closes at once
+    QVERIFY(FOrmOptionsShow());
+    QVERIFY(recorder.messages().isEmpty());
+    QCOMPARE(ProgramOptions->SubForestryID(), 519);
+    QVERIFY(!DMOptions); // the dialog's module lives only while the dialog does
+}
+
+void TestMainWindow::aboutBoxVersion()
+{
+    {
+        Globals g;
+        TAboutBox box;
+        QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
+        QCOMPARE(box.DBVersionLabel->text(),
+                 QStringLiteral("Версия БД: %1").arg(g.db->scalar("PRAGMA user_version").toString()));
+        QCOMPARE(box.Comments->text(), QStringLiteral("Программа подготовки и учета актов освидетельствования лесосек"));
+    }
+    {
+        Globals g(false);
+        TAboutBox box;
+        QCOMPARE(box.DBVersionLabel->text(), QStringLiteral("Версия БД: неизвестно"));
+    }
+    {
+        Globals g(false);
+        MessageRecorder recorder; // the failed connection reports itself
+        TDBModule broken(g.dir.filePath("missing.db"));
+        DBModule = &broken;
+        TAboutBox box;
+        QCOMPARE(box.DBVersionLabel->text(), QStringLiteral("Версия БД: неизвестно"));
+        QVERIFY(!QFile::exists(g.dir.filePath("missing.db")));
+        DBModule = nullptr;
+    }
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
