@@ -8,10 +8,14 @@
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/widgets/LookupBox.h"
+#include "ui/widgets/MessageBoxSink.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDateEdit>
 #include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -78,6 +82,30 @@ int main(int argc, char *argv[])
         shoot(form, "InsertPost", QStringLiteral("post-add"));
         shoot(form, "InsertPower", QStringLiteral("power-add"), {QStringLiteral("UserPersonBox")});
         shoot(form, "EditProperty", QStringLiteral("power-edit"));
+        // The checks' message over the power dialog, all three rules failing.
+        {
+            MessageBoxSink boxes;
+            IMessageSink *previous = SetMessageSink(&boxes);
+            ModalDriver driver([&](QDialog *d) {
+                if (d->objectName() != QLatin1String("TFormPower")) {
+                    QTimer::singleShot(300, d, [d] {
+                        saveScreen(QStringLiteral("power-checks"));
+                        d->reject();
+                    });
+                    return;
+                }
+                d->findChild<LookupBox *>(QStringLiteral("UserPersonBox"))->clearValue();
+                d->findChild<QLineEdit *>(QStringLiteral("NumberEdit"))->clear();
+                auto *end = d->findChild<QDateEdit *>(QStringLiteral("DateEndBox"));
+                end->setDate(end->date().addYears(-2));
+                QTimer::singleShot(0, d, [d] {
+                    d->findChild<QPushButton *>(QStringLiteral("OkBtn"))->click();
+                    d->reject();
+                });
+            });
+            form.action(QStringLiteral("InsertPower"))->trigger();
+            SetMessageSink(previous);
+        }
         form.SelectView(PostsID);
         DBModule->Posts->locate(QStringLiteral("ID_POST"), 18);
         QTest::qWait(100);
