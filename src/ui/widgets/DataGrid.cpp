@@ -80,13 +80,19 @@ void DataGrid::setColumns(const QList<GridColumn> &columns)
     }
     FProxy->setSortKeys({});
     FModel->setColumns(names, titles);
-    for (int i = 0; i < columns.size(); ++i) {
-        const int titleWidth = FHeader->titleWidth(i);
-        FHeader->resizeSection(i, columns[i].width > 0 ? columns[i].width : titleWidth);
-    }
+    for (int i = 0; i < columns.size(); ++i)
+        FHeader->resizeSection(i, columns[i].width > 0 ? columns[i].width : titleWidth(i));
     FFitted = false;
     if (FFind)
         FFind->refreshColumns();
+}
+
+int DataGrid::titleWidth(int column) const
+{
+    // Room for the title and, where the column sorts, for its sort mark.
+    const GridColumn &c = FColumns.at(column);
+    const QString shown = c.title + (c.sortable ? QStringLiteral(" \u25B2") : QString());
+    return FHeader->fontMetrics().horizontalAdvance(shown) + CellPadding;
 }
 
 QStringList DataGrid::columnTitles() const
@@ -123,7 +129,7 @@ void DataGrid::fitColumns()
     for (int i = 0; i < FColumns.size(); ++i) {
         if (FColumns[i].width > 0)
             continue;
-        const int fitted = qMax(sizeHintForColumn(i) + CellPadding, FHeader->titleWidth(i));
+        const int fitted = qMax(sizeHintForColumn(i) + CellPadding, titleWidth(i));
         FHeader->resizeSection(i, qMin(fitted, MaxFittedWidth));
     }
 }

@@ -89,6 +89,7 @@ private:
     void viewCurrentChanged(const QModelIndex &current);
     void headerMenu(const QPoint &pos);
     void fitColumns();
+    int titleWidth(int column) const;
 
     GridModel *FModel;
     GridSortProxy *FProxy;

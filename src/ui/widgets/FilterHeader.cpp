@@ -75,7 +75,7 @@ void FilterHeader::rebuildEdits()
     }
     while (FEdits.size() < wanted) {
         auto *edit = new QLineEdit(this);
-        edit->setPlaceholderText(QStringLiteral("Фильтр"));
+        edit->setToolTip(QStringLiteral("Фильтр"));
         edit->setClearButtonEnabled(true);
         connect(edit, &QLineEdit::textChanged, this, [this] { FDebounce.start(); });
         edit->show();

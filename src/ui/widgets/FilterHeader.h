@@ -25,8 +25,6 @@ public:
     QLineEdit *filterEdit(int column) const { return FEdits.value(column); }
 
     QSize sizeHint() const override;
-    // The width a column needs for its title.
-    int titleWidth(int column) const { return sectionSizeFromContents(column).width() + 12; }
 
 Q_SIGNALS:
     void filtersChanged();
