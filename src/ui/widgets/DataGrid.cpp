@@ -19,7 +19,8 @@ const QString KeyHidden = QStringLiteral("Hidden");
 const QString KeySort = QStringLiteral("Sort");
 const QString KeyRowHeight = QStringLiteral("RowHeight");
 constexpr int MaxFittedWidth = 320;
-constexpr int CellPadding = 14; // room either side of a fitted text, and for bold rows
+constexpr int CellPadding = 14; // room either side of a title
+constexpr int TextPadding = 6;  // the cell's own size hint already has margins (and knows bold rows)
 }
 
 DataGrid::DataGrid(QWidget *parent)
@@ -129,7 +130,7 @@ void DataGrid::fitColumns()
     for (int i = 0; i < FColumns.size(); ++i) {
         if (FColumns[i].width > 0)
             continue;
-        const int fitted = qMax(sizeHintForColumn(i) + CellPadding, titleWidth(i));
+        const int fitted = qMax(sizeHintForColumn(i) + TextPadding, titleWidth(i));
         FHeader->resizeSection(i, qMin(fitted, MaxFittedWidth));
     }
 }
