@@ -26,8 +26,8 @@ TFormOptions::~TFormOptions()
 void TFormOptions::FormCreate()
 {
     FDM = std::make_unique<TDMOptions>();
+    FDM->Open(); // a database error goes to the general error display, leaving no global behind
     DMOptions = FDM.get();
-    FDM->Open();
     ui->RegionBox->setLookup(FDM->Regions->model(), QStringLiteral("ID_REGION"), QStringLiteral("NAME"));
     ui->DistrictBox->setLookup(FDM->Districts->model(), QStringLiteral("ID_DISTRICT"), QStringLiteral("NAME"));
     ui->PlhoBox->setLookup(FDM->PLHO->model(), QStringLiteral("ID_PLHO"), QStringLiteral("NAME"));
