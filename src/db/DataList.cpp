@@ -616,6 +616,10 @@ QVariant TDataList::convertForStorage(const QVariant &v) const
     switch (v.typeId()) {
     case QMetaType::Bool:
         return QVariant(qint64(v.toBool() ? 1 : 0));
+    case QMetaType::QString:
+        // Text is text, an empty one too: QtSql would bind a null QString as
+        // NULL, and lists that join names with || would lose the whole name.
+        return v.toString().isNull() ? QVariant(QStringLiteral("")) : v;
     case QMetaType::QDate:
         return QVariant(TDateTime::fromDate(v.toDate()).toIso());
     case QMetaType::QDateTime:

@@ -4,17 +4,6 @@
 #include "db/SqlScripts.h"
 #include "foundation/Errors.h"
 
-namespace {
-
-// Names are written as text, an empty one as '' rather than NULL: lists join
-// the three names with ||, and one NULL part would blank the whole name.
-QString Text(const QString &s)
-{
-    return s.isNull() ? QStringLiteral("") : s;
-}
-
-} // namespace
-
 // ---- Staff members -------------------------------------------------------
 
 void TDBModule::PersonAdd(TPerson &Value)
@@ -24,9 +13,9 @@ void TDBModule::PersonAdd(TPerson &Value)
     Persons->setValue(QStringLiteral("ID_PERSON"), Value.ID());
     Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
     Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    Persons->setValue(QStringLiteral("FAMILY_NAME"), Text(Value.FamilyName));
-    Persons->setValue(QStringLiteral("NAME"), Text(Value.Name));
-    Persons->setValue(QStringLiteral("PATRO_NAME"), Text(Value.PatroName));
+    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    Persons->setValue(QStringLiteral("NAME"), Value.Name);
+    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
     Persons->post();
     UpdateTable(PersonsId);
 }
@@ -36,9 +25,9 @@ void TDBModule::PersonEdit(const TPerson &Value)
     Persons->edit();
     Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
     Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    Persons->setValue(QStringLiteral("NAME"), Text(Value.Name));
-    Persons->setValue(QStringLiteral("FAMILY_NAME"), Text(Value.FamilyName));
-    Persons->setValue(QStringLiteral("PATRO_NAME"), Text(Value.PatroName));
+    Persons->setValue(QStringLiteral("NAME"), Value.Name);
+    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
     Persons->post();
     UpdateTable(PersonsId);
 }
@@ -90,9 +79,9 @@ void TDBModule::UserPersonAdd(TUserPerson &Value)
     UserPersons->setValue(QStringLiteral("ID_USERPERSON"), Value.ID());
     UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
     UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Text(Value.FamilyName));
-    UserPersons->setValue(QStringLiteral("NAME"), Text(Value.Name));
-    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Text(Value.PatroName));
+    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
+    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
     UserPersons->post();
     UpdateTable(UserPersonsId);
 }
@@ -102,9 +91,9 @@ void TDBModule::UserPersonEdit(const TUserPerson &Value)
     UserPersons->edit();
     UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
     UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    UserPersons->setValue(QStringLiteral("NAME"), Text(Value.Name));
-    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Text(Value.FamilyName));
-    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Text(Value.PatroName));
+    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
+    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
     UserPersons->post();
     UpdateTable(UserPersonsId);
     // The powers list shows the representative's family name.
@@ -143,7 +132,7 @@ void TDBModule::PostInsert(TPost &Value)
     Value.SetID(PostMaxID());
     Posts->append();
     Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
-    Posts->setValue(QStringLiteral("NAME"), Text(Value.Name));
+    Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
     // The posted row stays in Posts as it is; the person lists show post names.
     UpdateTable(UserPersonsId);
@@ -155,7 +144,7 @@ void TDBModule::PostEdit(const TPost &Value)
     if (Posts->asInteger(QStringLiteral("ID_POST")) <= SystemPostID)
         return;
     Posts->edit();
-    Posts->setValue(QStringLiteral("NAME"), Text(Value.Name));
+    Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
 }
 
@@ -190,7 +179,7 @@ void TDBModule::PowerAdd(TPower &Value)
     Powers->append();
     Powers->setValue(QStringLiteral("ID_POFATTORNEY"), Value.ID());
     Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
-    Powers->setValue(QStringLiteral("NUMBER"), Text(Value.Number));
+    Powers->setValue(QStringLiteral("NUMBER"), Value.Number);
     Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
     Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
     Powers->post();
@@ -201,7 +190,7 @@ void TDBModule::PowerEdit(const TPower &Value)
 {
     Powers->edit();
     Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
-    Powers->setValue(QStringLiteral("NUMBER"), Text(Value.Number));
+    Powers->setValue(QStringLiteral("NUMBER"), Value.Number);
     Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
     Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
     Powers->post();

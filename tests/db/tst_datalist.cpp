@@ -177,6 +177,16 @@ void TestDataList::editPostWritesOnlyOwnColumns()
     QCOMPARE(FDb->scalar(QStringLiteral("SELECT DATE || '|' || DATE_END FROM POWERS WHERE ID_POFATTORNEY=1")).toString(),
              QStringLiteral("2024-05-17 09:30:00|2025-05-17 00:00:00"));
     QCOMPARE(p->asDateTime(QStringLiteral("DATE")), TDateTime::encode(2024, 5, 17, 9, 30));
+
+    // An empty text is stored as '', a null variant as NULL.
+    p->edit();
+    p->setValue(QStringLiteral("NUMBER"), QString());
+    p->post();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT NUMBER IS NULL FROM POWERS WHERE ID_POFATTORNEY=1")).toInt(), 0);
+    p->edit();
+    p->setValue(QStringLiteral("NUMBER"), QVariant());
+    p->post();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT NUMBER IS NULL FROM POWERS WHERE ID_POFATTORNEY=1")).toInt(), 1);
 }
 
 void TestDataList::insertAppendsAndCancelDrops()
