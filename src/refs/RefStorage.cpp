@@ -4,31 +4,66 @@
 #include "db/SqlScripts.h"
 #include "foundation/Errors.h"
 
+namespace {
+
+// Staff members and representatives share one record and one row shape: only
+// the key and the organisation column differ.
+struct PersonColumns {
+    QString key;
+    QString company;
+};
+const PersonColumns kStaff{QStringLiteral("ID_PERSON"), QStringLiteral("ID_FORESTRY")};
+const PersonColumns kRepresentative{QStringLiteral("ID_USERPERSON"), QStringLiteral("ID_USER")};
+
+// Every mapped column but the key, into the row being edited or appended.
+void WritePerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
+{
+    list->setValue(cols.company, Value.CompanyID());
+    list->setValue(QStringLiteral("ID_POST"), Value.PostID());
+    list->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
+    list->setValue(QStringLiteral("NAME"), Value.Name);
+    list->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
+}
+
+void AppendPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
+{
+    list->append();
+    list->setValue(cols.key, Value.ID());
+    WritePerson(list, cols, Value);
+    list->post();
+}
+
+void EditPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
+{
+    list->edit();
+    WritePerson(list, cols, Value);
+    list->post();
+}
+
+void ReadPerson(const TDataList *list, const PersonColumns &cols, TCustomPerson &Value)
+{
+    Value.SetID(list->asInteger(cols.key));
+    Value.SetCompanyID(list->asInteger(cols.company));
+    Value.SetPostID(list->asInteger(QStringLiteral("ID_POST")));
+    Value.FamilyName = list->asString(QStringLiteral("FAMILY_NAME"));
+    Value.Name = list->asString(QStringLiteral("NAME"));
+    Value.PatroName = list->asString(QStringLiteral("PATRO_NAME"));
+}
+
+} // namespace
+
 // ---- Staff members -------------------------------------------------------
 
 void TDBModule::PersonAdd(TPerson &Value)
 {
     Value.SetID(PersonsMaxID());
-    Persons->append();
-    Persons->setValue(QStringLiteral("ID_PERSON"), Value.ID());
-    Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
-    Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
-    Persons->setValue(QStringLiteral("NAME"), Value.Name);
-    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
-    Persons->post();
+    AppendPerson(Persons, kStaff, Value);
     UpdateTable(PersonsId);
 }
 
 void TDBModule::PersonEdit(const TPerson &Value)
 {
-    Persons->edit();
-    Persons->setValue(QStringLiteral("ID_FORESTRY"), Value.CompanyID());
-    Persons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    Persons->setValue(QStringLiteral("NAME"), Value.Name);
-    Persons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
-    Persons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
-    Persons->post();
+    EditPerson(Persons, kStaff, Value);
     UpdateTable(PersonsId);
 }
 
@@ -39,7 +74,7 @@ bool TDBModule::PersonUsed(int ID)
 
 bool TDBModule::PersonDelete()
 {
-    const int id = Persons->asInteger(QStringLiteral("ID_PERSON"));
+    const int id = Persons->asInteger(kStaff.key);
     if (PersonUsed(id))
         return false;
     Persons->deleteCurrent();
@@ -49,12 +84,7 @@ bool TDBModule::PersonDelete()
 
 void TDBModule::PersonValue(TPerson &Value)
 {
-    Value.SetID(Persons->asInteger(QStringLiteral("ID_PERSON")));
-    Value.SetCompanyID(Persons->asInteger(QStringLiteral("ID_FORESTRY")));
-    Value.SetPostID(Persons->asInteger(QStringLiteral("ID_POST")));
-    Value.FamilyName = Persons->asString(QStringLiteral("FAMILY_NAME"));
-    Value.Name = Persons->asString(QStringLiteral("NAME"));
-    Value.PatroName = Persons->asString(QStringLiteral("PATRO_NAME"));
+    ReadPerson(Persons, kStaff, Value);
 }
 
 int TDBModule::PersonsCount()
@@ -65,7 +95,7 @@ int TDBModule::PersonsCount()
 bool TDBModule::LocatePerson(int PersonID)
 {
     // locate() moves only on a match, so a missing key leaves the row where it was.
-    if (!Persons->locate(QStringLiteral("ID_PERSON"), PersonID))
+    if (!Persons->locate(kStaff.key, PersonID))
         throw AppError(QStringLiteral("Сотрудник с ID=%1 не найден.").arg(PersonID));
     return true;
 }
@@ -75,26 +105,13 @@ bool TDBModule::LocatePerson(int PersonID)
 void TDBModule::UserPersonAdd(TUserPerson &Value)
 {
     Value.SetID(UserPersonsMaxID());
-    UserPersons->append();
-    UserPersons->setValue(QStringLiteral("ID_USERPERSON"), Value.ID());
-    UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
-    UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
-    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
-    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
-    UserPersons->post();
+    AppendPerson(UserPersons, kRepresentative, Value);
     UpdateTable(UserPersonsId);
 }
 
 void TDBModule::UserPersonEdit(const TUserPerson &Value)
 {
-    UserPersons->edit();
-    UserPersons->setValue(QStringLiteral("ID_USER"), Value.CompanyID());
-    UserPersons->setValue(QStringLiteral("ID_POST"), Value.PostID());
-    UserPersons->setValue(QStringLiteral("NAME"), Value.Name);
-    UserPersons->setValue(QStringLiteral("FAMILY_NAME"), Value.FamilyName);
-    UserPersons->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
-    UserPersons->post();
+    EditPerson(UserPersons, kRepresentative, Value);
     UpdateTable(UserPersonsId);
     // The powers list shows the representative's family name.
     UpdateTable(PowersID);
@@ -107,7 +124,7 @@ bool TDBModule::UserPersonUsed(int ID)
 
 bool TDBModule::UserPersonDelete()
 {
-    const int id = UserPersons->asInteger(QStringLiteral("ID_USERPERSON"));
+    const int id = UserPersons->asInteger(kRepresentative.key);
     if (UserPersonUsed(id))
         return false;
     UserPersons->deleteCurrent();
@@ -117,12 +134,7 @@ bool TDBModule::UserPersonDelete()
 
 void TDBModule::UserPersonValue(TUserPerson &Value)
 {
-    Value.SetID(UserPersons->asInteger(QStringLiteral("ID_USERPERSON")));
-    Value.SetCompanyID(UserPersons->asInteger(QStringLiteral("ID_USER")));
-    Value.SetPostID(UserPersons->asInteger(QStringLiteral("ID_POST")));
-    Value.FamilyName = UserPersons->asString(QStringLiteral("FAMILY_NAME"));
-    Value.Name = UserPersons->asString(QStringLiteral("NAME"));
-    Value.PatroName = UserPersons->asString(QStringLiteral("PATRO_NAME"));
+    ReadPerson(UserPersons, kRepresentative, Value);
 }
 
 // ---- Job titles -----------------------------------------------------------
