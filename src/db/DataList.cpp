@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <bit>
+
 #include <sqlite3.h>
 
 namespace {
@@ -83,19 +85,15 @@ struct TDataList::Column {
             case QMetaType::LongLong:
             case QMetaType::UInt:
             case QMetaType::ULongLong:
-            case QMetaType::Bool: {
-                const qint64 i = v.toLongLong();
-                memcpy(&bits, &i, sizeof bits);
+            case QMetaType::Bool:
+                bits = std::bit_cast<quint64>(qint64(v.toLongLong()));
                 t = Int;
                 break;
-            }
             case QMetaType::Double:
-            case QMetaType::Float: {
-                const double d = v.toDouble();
-                memcpy(&bits, &d, sizeof bits);
+            case QMetaType::Float:
+                bits = std::bit_cast<quint64>(v.toDouble());
                 t = Real;
                 break;
-            }
             case QMetaType::QByteArray:
                 bits = quint64(addString(QString::fromUtf8(v.toByteArray())));
                 t = Text;
@@ -119,16 +117,10 @@ struct TDataList::Column {
     {
         const quint64 bits = slot[row];
         switch (type[row]) {
-        case Int: {
-            qint64 i;
-            memcpy(&i, &bits, sizeof i);
-            return QVariant(i);
-        }
-        case Real: {
-            double d;
-            memcpy(&d, &bits, sizeof d);
-            return QVariant(d);
-        }
+        case Int:
+            return QVariant(std::bit_cast<qint64>(bits));
+        case Real:
+            return QVariant(std::bit_cast<double>(bits));
         case Text:
             return QVariant(strings[size_t(bits)]);
         default:
@@ -147,18 +139,8 @@ struct TDataList::Column {
         type.push_back(t);
     }
     void setNull() { push(Null, 0); }
-    void setInt(qint64 i)
-    {
-        quint64 bits;
-        memcpy(&bits, &i, sizeof bits);
-        push(Int, bits);
-    }
-    void setReal(double d)
-    {
-        quint64 bits;
-        memcpy(&bits, &d, sizeof bits);
-        push(Real, bits);
-    }
+    void setInt(qint64 i) { push(Int, std::bit_cast<quint64>(i)); }
+    void setReal(double d) { push(Real, std::bit_cast<quint64>(d)); }
     void setText(const char *text, int size)
     {
         if (lastIndex >= 0 && lastText.size() == size && memcmp(lastText.constData(), text, size_t(size)) == 0) {
