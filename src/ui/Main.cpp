@@ -388,19 +388,13 @@ void TFormMain::HelpAbout()
     FormAboutBoxShow(this);
 }
 
-void TFormMain::setToday(std::function<QDate()> today)
-{
-    FToday = std::move(today);
-    CutsGrid->restyle();
-}
-
 void TFormMain::CutsGridGetCellParams(int row, RowStyle &style) const
 {
     style = RowStyle{}; // the grid's own colours and weight
     TDataList *list = DBModule ? DBModule->Cuts : nullptr;
     if (!list || list->isEmpty() || row < 0 || row >= list->rowCount())
         return;
-    const QDate today = FToday ? FToday() : TDateTime::today().date();
+    const QDate today = TDateTime::today().date();
     auto value = [list, row](const char *column) { return list->value(row, list->fieldIndex(QString::fromLatin1(column))); };
     const bool inspected = value("INSPECTED").toInt() != 0;
     const bool forwarded = value("FORWARDED").toInt() != 0;

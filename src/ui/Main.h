@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 
 class QAction;
 class QListWidget;
@@ -46,8 +45,6 @@ public:
 
     // Row colours of the felling-sites grid, for a row of the list.
     void CutsGridGetCellParams(int row, RowStyle &style) const;
-    // "Today" for the row colours; tests set their own.
-    void setToday(std::function<QDate()> today);
 
     // Writes the layouts of the acts and felling-sites grids to the INI file.
     void SaveLayouts() const;
@@ -103,7 +100,6 @@ private:
     QString FHelpFile;
     QStackedWidget *FStack = nullptr;
     std::array<DataGrid *, 7> FGrids{};
-    std::function<QDate()> FToday;
 };
 
 // The one main window of the program.

@@ -178,8 +178,11 @@ void TestMainWindow::cutRowColours()
     const int cutId = g.db->scalar("SELECT MIN(ID_CUT) FROM CUTS").toInt();
     g.db->exec("UPDATE CUTS SET INSPECTED = :I, FORWARDED = :F, FORWARD_END = :E WHERE ID_CUT = :ID",
                {{"I", inspected}, {"F", forwarded}, {"E", end.toString(Qt::ISODate) + ' ' + time}, {"ID", cutId}});
+    TDateTime::setClock([today] { return QDateTime(today, QTime(12, 0)); });
+    const struct ClockReset {
+        ~ClockReset() { TDateTime::setClock({}); }
+    } clockReset;
     TFormMain form;
-    form.setToday([today] { return today; });
     form.SelectView(1);
     TDataList *cuts = DBModule->Cuts;
     DBModule->UpdateTable(1);
