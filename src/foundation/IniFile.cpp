@@ -6,29 +6,54 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+namespace {
+
+const QByteArray kBom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+bool isBlank(const QByteArray &line)
+{
+    return line.trimmed().isEmpty();
+}
+
+} // namespace
 
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName))
 {
     QFile f(FFileName);
     if (!f.open(QIODevice::ReadOnly))
         return; // a missing file reads as empty
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (!text.contains(QStringLiteral("\r\n")) && text.contains(QLatin1Char('\n')))
-        FEol = QStringLiteral("\n");
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    FLines = text.split(QLatin1Char('\n'));
-    if (!FLines.isEmpty() && FLines.last().isEmpty())
-        FLines.removeLast(); // the file's last line break
+    const QByteArray data = f.readAll();
+    qsizetype pos = 0;
+    if (data.startsWith(kBom)) {
+        FBom = kBom;
+        pos = kBom.size();
+    }
+    bool crlf = false, lf = false;
+    while (pos < data.size()) {
+        const qsizetype nl = data.indexOf('\n', pos);
+        if (nl < 0) {
+            FLines.append({data.mid(pos), QByteArray()});
+            break;
+        }
+        // A CR counts only right before LF; elsewhere it is part of the line.
+        const bool cr = nl > pos && data[nl - 1] == '\r';
+        const qsizetype end = cr ? nl - 1 : nl;
+        FLines.append({data.mid(pos, end - pos), cr ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n")});
+        (cr ? crlf : lf) = true;
+        pos = nl + 1;
+    }
+    if (lf && !crlf)
+        FEol = QByteArrayLiteral("\n");
 }
 
-bool TIniFile::isSectionHeader(const QString &line, QString *name)
+bool TIniFile::isSectionHeader(const QByteArray &line, QByteArray *name)
 {
-    const QString t = line.trimmed();
-    if (!t.startsWith(QLatin1Char('[')))
+    const QByteArray t = line.trimmed();
+    if (!t.startsWith('['))
         return false;
-    const int close = t.indexOf(QLatin1Char(']'));
+    const qsizetype close = t.indexOf(']');
     if (close < 0)
         return false;
     if (name)
@@ -36,12 +61,13 @@ bool TIniFile::isSectionHeader(const QString &line, QString *name)
     return true;
 }
 
-bool TIniFile::splitKeyValue(const QString &line, QString *key, QString *value)
+bool TIniFile::splitKeyValue(const QByteArray &line, QByteArray *key, QByteArray *value)
 {
-    const QString t = line.trimmed();
-    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
+    const QByteArray t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#'))
         return false;
-    const int eq = t.indexOf(QLatin1Char('='));
+    // '=' is ASCII and never part of a multi-byte character, in UTF-8 as in the one-byte code pages.
+    const qsizetype eq = t.indexOf('=');
     if (eq <= 0)
         return false;
     *key = t.left(eq).trimmed();
@@ -49,11 +75,18 @@ bool TIniFile::splitKeyValue(const QString &line, QString *key, QString *value)
     return true;
 }
 
+bool TIniFile::sameName(const QByteArray &raw, const QString &name)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(raw);
+    return !decoder.hasError() && decoded.compare(name, Qt::CaseInsensitive) == 0;
+}
+
 int TIniFile::findSection(const QString &section) const
 {
-    QString name;
+    QByteArray name;
     for (int i = 0; i < FLines.size(); ++i)
-        if (isSectionHeader(FLines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+        if (isSectionHeader(FLines[i].text, &name) && sameName(name, section))
             return i;
     return -1;
 }
@@ -61,7 +94,7 @@ int TIniFile::findSection(const QString &section) const
 int TIniFile::sectionEnd(int header) const
 {
     int i = header + 1;
-    while (i < FLines.size() && !isSectionHeader(FLines[i]))
+    while (i < FLines.size() && !isSectionHeader(FLines[i].text))
         ++i;
     return i;
 }
@@ -69,9 +102,9 @@ int TIniFile::sectionEnd(int header) const
 int TIniFile::findKey(int header, const QString &key) const
 {
     const int end = sectionEnd(header);
-    QString k, v;
+    QByteArray k, v;
     for (int i = header + 1; i < end; ++i)
-        if (splitKeyValue(FLines[i], &k, &v) && k.compare(key, Qt::CaseInsensitive) == 0)
+        if (splitKeyValue(FLines[i].text, &k, &v) && sameName(k, key))
             return i;
     return -1;
 }
@@ -95,9 +128,9 @@ QString TIniFile::ReadString(const QString &section, const QString &key, const Q
     const int i = findKey(h, key);
     if (i < 0)
         return def;
-    QString k, v;
-    splitKeyValue(FLines[i], &k, &v);
-    return v;
+    QByteArray k, v;
+    splitKeyValue(FLines[i].text, &k, &v);
+    return QString::fromUtf8(v);
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int def) const
@@ -127,35 +160,43 @@ QVector<QPair<QString, QString>> TIniFile::ReadSectionValues(const QString &sect
     if (h < 0)
         return result;
     const int end = sectionEnd(h);
-    QString k, v;
+    QByteArray k, v;
     for (int i = h + 1; i < end; ++i)
-        if (splitKeyValue(FLines[i], &k, &v))
-            result.append({k, v});
+        if (splitKeyValue(FLines[i].text, &k, &v))
+            result.append({QString::fromUtf8(k), QString::fromUtf8(v)});
     return result;
+}
+
+void TIniFile::insertLine(int at, const QByteArray &text)
+{
+    // The file's last line may lack an ending; it needs one once a line follows it.
+    if (at > 0 && FLines[at - 1].eol.isEmpty())
+        FLines[at - 1].eol = FEol;
+    FLines.insert(at, {text, FEol});
 }
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const QString line = key + QLatin1Char('=') + value;
+    const QByteArray line = (key + QLatin1Char('=') + value).toUtf8();
     FModified = true;
     int h = findSection(section);
     if (h < 0) {
-        if (!FLines.isEmpty() && !FLines.last().trimmed().isEmpty())
-            FLines.append(QString());
-        FLines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        FLines.append(line);
+        if (!FLines.isEmpty() && !isBlank(FLines.last().text))
+            insertLine(FLines.size(), QByteArray());
+        insertLine(FLines.size(), '[' + section.toUtf8() + ']');
+        insertLine(FLines.size(), line);
         return;
     }
     const int i = findKey(h, key);
     if (i >= 0) {
-        FLines[i] = line;
+        FLines[i].text = line;
         return;
     }
     // After the section's last non-blank line, so a blank separator stays below it.
     int at = sectionEnd(h);
-    while (at - 1 > h && FLines[at - 1].trimmed().isEmpty())
+    while (at - 1 > h && isBlank(FLines[at - 1].text))
         --at;
-    FLines.insert(at, line);
+    insertLine(at, line);
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
@@ -182,8 +223,10 @@ void TIniFile::UpdateFile()
     QSaveFile f(FFileName);
     if (!f.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("Не удалось записать файл %1: %2").arg(FFileName, f.errorString()));
-    const QString text = FLines.join(FEol) + FEol;
-    f.write(text.toUtf8());
+    QByteArray data = FBom;
+    for (const Line &line : FLines)
+        data += line.text + line.eol;
+    f.write(data);
     if (!f.commit())
         throw AppError(QStringLiteral("Не удалось записать файл %1: %2").arg(FFileName, f.errorString()));
     FModified = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,17 @@
 // they were. Section and key names match without regard to case.
 // Reads come from the text loaded at construction; writes are kept in memory
 // until UpdateFile, which raises AppError when the file cannot be written.
+//
+// The file is kept as bytes, line by line, so a line the program does not
+// write goes back byte for byte whatever its encoding (a file saved in
+// Windows-1251, stray NUL bytes, a lone CR). Lines end at LF or CR LF and
+// each keeps its own ending; a UTF-8 byte order mark stays. Names and values
+// are read as UTF-8: a section or key name whose bytes are not valid UTF-8
+// matches no name (the program's names are ASCII), so a write never replaces
+// such a line; a value that is not UTF-8 reads with replacement characters.
+// A written line is UTF-8 (the program reads back what it wrote, in any
+// file); a replaced line keeps its ending, an added one ends in CR LF unless
+// the file uses LF alone.
 class TIniFile
 {
 public:
@@ -37,11 +49,20 @@ private:
     int findSection(const QString &section) const; // index of the header line, or -1
     int sectionEnd(int header) const;              // index past the last line of the section
     int findKey(int header, const QString &key) const;
-    static bool isSectionHeader(const QString &line, QString *name = nullptr);
-    static bool splitKeyValue(const QString &line, QString *key, QString *value);
+    void insertLine(int at, const QByteArray &text);
+    static bool isSectionHeader(const QByteArray &line, QByteArray *name = nullptr);
+    static bool splitKeyValue(const QByteArray &line, QByteArray *key, QByteArray *value);
+    static bool sameName(const QByteArray &raw, const QString &name);
+
+    struct Line
+    {
+        QByteArray text; // without its line ending
+        QByteArray eol;  // "\r\n", "\n", or empty on a last line that has none
+    };
 
     QString FFileName;
-    QStringList FLines;
-    QString FEol = QStringLiteral("\r\n");
+    QVector<Line> FLines;
+    QByteArray FBom;
+    QByteArray FEol = QByteArrayLiteral("\r\n"); // for lines the program adds
     bool FModified = false;
 };
