@@ -1,6 +1,7 @@
 // Storage of forest users: the main data module's operations on its Users list.
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
+#include "db/Transaction.h"
 
 void TDBModule::UserAdd(TUser &Value)
 {
@@ -20,6 +21,7 @@ void TDBModule::UserAdd(TUser &Value)
     } closeAgain{this, openedHere};
 
     Value.SetID(UsersMaxID());
+    TPendingScope pending(Users);
     Users->append();
     Users->setValue(QStringLiteral("ID_USER"), Value.ID());
     Users->setValue(QStringLiteral("NAME"), Value.Name);
@@ -28,6 +30,7 @@ void TDBModule::UserAdd(TUser &Value)
 
 void TDBModule::UserEdit(const TUser &Value)
 {
+    TPendingScope pending(Users);
     Users->edit();
     Users->setValue(QStringLiteral("NAME"), Value.Name);
     Users->post();

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class TInspectionRecord;
+
 // Table index: numbers the main lists; the same numbers are the positions of
 // the main window's views.
 inline constexpr int ActsId = 0;
@@ -97,6 +99,20 @@ public:
     bool PowerDelete();
     void PowerValue(TPower &Value);
     int PowersCount();
+
+    // Print record (defined in src/printing).
+    // The one-record print table; made by the first GenerateAct, owned by this module.
+    TInspectionRecord *Inspection = nullptr;
+    bool GenerateAct();
+    void GetPersonAndPostInAct(int PersonID, QString &PostName, QString &FamilyName, QString &AName,
+                               QString &PatroName);
+    QString GetUserPersonAndPostInAct(int UserPersonID, QString &APost, QString &AFamily, QString &AName,
+                                      QString &APatro);
+    static QString GetFamilyName(const QString &AF, const QString &AN, const QString &APn);
+    QString GetCutCleaning(int CutID);
+    static QString GetUndergrowth(const TDataList &Query);
+    static QString GetCutQuality(const TDataList &Query);
+    static bool ThiningDefined(const TDataList &Query);
 
     // The allocation rule: the statement's MAXID plus one, 1 for an empty table.
     int MaxID(const QString &statement);

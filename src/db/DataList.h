@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/RowStore.h"
 #include "foundation/DateTime.h"
 
 #include <QAbstractTableModel>
@@ -19,9 +20,14 @@ class TDataListModel;
 
 // A list of rows read from one statement, with a current row that views and
 // bound fields follow, like a database cursor. It reads every row into memory
-// (compactly: one 8-byte slot and a type byte a cell, text interned per column).
-// An editable list writes back to the first table after FROM, only to that
-// table's own columns, keyed on its key column.
+// (see TRowStore). An editable list writes back to the first table after FROM,
+// only to that table's own columns, keyed on its key column.
+//
+// Editing is explicit: edit() or append() opens a pending row, post() stores
+// it, cancel() drops it. Nothing else ever stores a pending row: moving the
+// current row, re-reading or re-filtering drops it. A post() that fails leaves
+// the pending row as it was and the stored rows untouched, so the caller can
+// try again or drop it (TPendingScope drops it on the way out of an operation).
 class TDataList : public QObject
 {
     Q_OBJECT
@@ -49,12 +55,17 @@ public:
     bool isOpen() const { return FState != State::Inactive; }
     // Re-reads and finds the current row again by its first column; a closed list stays closed.
     void refresh();
+    // Re-reads only the rows whose first column holds one of the keys: a row
+    // found is updated in place or appended, a row no longer found is removed.
+    // The current row, the filter and the other rows stay as they are.
+    void refreshRows(const QList<qint64> &keys);
 
     State state() const { return FState; }
+    bool isEditing() const { return FState == State::Edit || FState == State::Insert; }
 
     // Columns of the result, in order; names matched without regard to case.
-    int columnCount() const { return int(FColumns.size()); }
-    const QStringList &columnNames() const { return FColumnNames; }
+    int columnCount() const { return FStore.columnCount(); }
+    const QStringList &columnNames() const { return FStore.columnNames(); }
     int fieldIndex(const QString &name) const; // -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
 
@@ -62,11 +73,13 @@ public:
     int rowCount() const { return int(FVisible.size()); }
     bool isEmpty() const { return FVisible.empty(); }
     int currentRow() const { return FCurrent; } // -1 when empty or closed
+    // Moving drops a pending row; it never stores it.
     void setCurrentRow(int row);
     void first() { setCurrentRow(0); }
     void last() { setCurrentRow(rowCount() - 1); }
     bool next();  // false at the end
     bool locate(const QString &column, const QVariant &value); // exact match; moves only when found
+    int rowOfKey(qint64 key) const; // the visible row whose first column holds key, -1 when none
 
     // Values of the current row (the pending buffer while editing or inserting).
     QVariant value(const QString &column) const;
@@ -80,9 +93,10 @@ public:
 
     // Editing: edit() the current row or append() a new one, setValue(), then post() or cancel().
     void edit();
-    void append();
+    void append(); // drops a pending row first
     void setValue(const QString &column, const QVariant &value); // TDateTime/QDate/bool are converted
     void setDateTime(const QString &column, const TDateTime &value);
+    bool isModified() const; // a pending row with a value set
     void post();
     void cancel();
     void deleteCurrent(); // removes the current row from its table and from the list
@@ -98,8 +112,10 @@ public:
     // An in-memory filter over the read rows (row index into all rows); nullptr shows all.
     using RowFilter = std::function<bool(const TDataList &list, int rawRow)>;
     void setFilter(RowFilter filter);
-    QVariant rawValue(int rawRow, int column) const;
-    int rawRowCount() const { return int(FRowCount); }
+    QVariant rawValue(int rawRow, int column) const { return FStore.get(rawRow, column); }
+    int rawRowCount() const { return FStore.rowCount(); }
+    int rawRowOf(int row) const { return row >= 0 && row < rowCount() ? FVisible[size_t(row)] : -1; }
+    const TRowStore &store() const { return FStore; }
 
     TDataListModel *model();
 
@@ -108,31 +124,38 @@ public:
 
 Q_SIGNALS:
     void currentRowChanged(int row);
+    // Every row may have changed (open, close, refresh, filter).
     void aboutToReset();
     void reset();
+    // One-row changes, in visible rows.
+    void rowsAboutToBeInserted(int first, int last);
+    void rowsInserted();
+    void rowsAboutToBeRemoved(int first, int last);
+    void rowsRemoved();
     void rowChanged(int row);
     void stateChanged(TDataList::State state);
+    // The pending row's value of a column changed (bound fields follow it).
+    void pendingValueChanged(int column);
 
 private:
-    struct Column;
-    void readAll();
+    void readAll(TRowStore &store, const QString &sql, const QVariantList &extra = {}) const;
     void rebuildVisible();
     void ensureTableInfo() const;
     void setState(State s);
     void masterMoved();
-    void storeRow(int rawRow, const QVector<QVariant> &values);
-    QVector<QVariant> rowValues(int rawRow) const;
+    void dropPending();
+    void insertVisible(int rawRow);
+    void removeRawRow(int rawRow);
     QVariant convertForStorage(const QVariant &v) const;
+    void writePending(); // the INSERT or UPDATE of post()
 
     QString FConnection; // by name, so no copy keeps the connection alive
     QString FSql;
     QVariantMap FParams; // keys in upper case
     State FState = State::Inactive;
 
-    std::vector<std::unique_ptr<Column>> FColumns;
-    QStringList FColumnNames;
+    TRowStore FStore;
     QHash<QString, int> FColumnIndex; // upper-case name → index
-    qsizetype FRowCount = 0;
     std::vector<int> FVisible; // raw row numbers
     int FCurrent = -1;
     RowFilter FFilter;
@@ -152,25 +175,4 @@ private:
     TDataListModel *FModel = nullptr;
 };
 
-// A read-only Qt item model over a list's visible rows. Titles are the column
-// names; DisplayRole gives the value as shown (dates as dd.MM.yyyy, numbers in
-// the locale), EditRole the raw value for sorting and editors.
-class TDataListModel : public QAbstractTableModel
-{
-    Q_OBJECT
-
-public:
-    explicit TDataListModel(TDataList *list);
-    TDataList *list() const { return FList; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-
-    // The shown text of a raw value of the given column.
-    static QString displayText(const QVariant &value);
-
-private:
-    TDataList *FList;
-};
+#include "db/DataListModel.h"

@@ -2,6 +2,7 @@
 // powers of attorney: the main data module's operations on their lists.
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
+#include "db/Transaction.h"
 #include "foundation/Errors.h"
 
 namespace {
@@ -27,6 +28,7 @@ void WritePerson(TDataList *list, const PersonColumns &cols, const TCustomPerson
 
 void AppendPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
 {
+    TPendingScope pending(list);
     list->append();
     list->setValue(cols.key, Value.ID());
     WritePerson(list, cols, Value);
@@ -35,6 +37,7 @@ void AppendPerson(TDataList *list, const PersonColumns &cols, const TCustomPerso
 
 void EditPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
 {
+    TPendingScope pending(list);
     list->edit();
     WritePerson(list, cols, Value);
     list->post();
@@ -142,6 +145,7 @@ void TDBModule::UserPersonValue(TUserPerson &Value)
 void TDBModule::PostInsert(TPost &Value)
 {
     Value.SetID(PostMaxID());
+    TPendingScope pending(Posts);
     Posts->append();
     Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
     Posts->setValue(QStringLiteral("NAME"), Value.Name);
@@ -155,6 +159,7 @@ void TDBModule::PostEdit(const TPost &Value)
 {
     if (Posts->asInteger(QStringLiteral("ID_POST")) <= SystemPostID)
         return;
+    TPendingScope pending(Posts);
     Posts->edit();
     Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
@@ -188,6 +193,7 @@ void TDBModule::PostValue(TPost &Value)
 void TDBModule::PowerAdd(TPower &Value)
 {
     Value.SetID(MaxID(POWERS_MAXID));
+    TPendingScope pending(Powers);
     Powers->append();
     Powers->setValue(QStringLiteral("ID_POFATTORNEY"), Value.ID());
     Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
@@ -200,6 +206,7 @@ void TDBModule::PowerAdd(TPower &Value)
 
 void TDBModule::PowerEdit(const TPower &Value)
 {
+    TPendingScope pending(Powers);
     Powers->edit();
     Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
     Powers->setValue(QStringLiteral("NUMBER"), Value.Number);

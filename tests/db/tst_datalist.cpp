@@ -1,7 +1,9 @@
 #include "db/DataList.h"
+#include "db/Transaction.h"
 #include "foundation/Errors.h"
 #include "support/TestDatabase.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QTest>
@@ -30,6 +32,14 @@ private Q_SLOTS:
     void masterDetail();
     void filterAndLocate();
     void modelShowsValues();
+    void modelKeepsContract();
+    void movingNeverStoresPendingRow_data();
+    void movingNeverStoresPendingRow();
+    void failedPostKeepsStoredRows();
+    void transactionRollsBackAndRereads_data();
+    void transactionRollsBackAndRereads();
+    void nestedTransactions();
+    void refreshRowsEqualsFullRead();
 
 private:
     std::unique_ptr<TestDatabase> FDb;
@@ -324,6 +334,199 @@ void TestDataList::modelShowsValues()
     l->refresh();
     QCOMPARE(resets.size(), 1);
     QCOMPARE(m->rowCount(), 3);
+}
+
+
+// Every one-row change reaches views as an insert, a removal or a change of
+// that row; a reset only where every row may have changed.
+void TestDataList::modelKeepsContract()
+{
+    auto l = list(kJoined);
+    TDataListModel *m = l->model();
+    QAbstractItemModelTester tester(m, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    l->open();
+    QSignalSpy resets(m, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
+
+    l->append();
+    l->setValue(QStringLiteral("ID_USERPERSON"), 9);
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Новиков"));
+    QCOMPARE(m->rowCount(), 3); // a pending row is not a row of the list yet
+    l->post();
+    QCOMPARE(inserted.size(), 1);
+    QCOMPARE(m->rowCount(), 4);
+    QCOMPARE(m->data(m->index(l->currentRow(), l->fieldIndex(QStringLiteral("FAMILY_NAME")))).toString(),
+             QStringLiteral("Новиков"));
+
+    l->edit();
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Новикова"));
+    l->post();
+    QCOMPARE(changed.size(), 1);
+
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 2));
+    l->deleteCurrent();
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(m->rowCount(), 3);
+
+    FDb->exec(QStringLiteral("UPDATE USERPERSONS SET FAMILY_NAME='Петрова' WHERE ID_USERPERSON=1"));
+    FDb->exec(QStringLiteral("DELETE FROM USERPERSONS WHERE ID_USERPERSON=5"));
+    FDb->exec(QStringLiteral("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, FAMILY_NAME) VALUES (12, 2, 'Белов')"));
+    l->refreshRows({1, 5, 12});
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(removed.size(), 2);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(resets.size(), 0);
+    QCOMPARE(m->rowCount(), 3);
+}
+
+void TestDataList::movingNeverStoresPendingRow_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::newRow("changed row") << false;
+    QTest::newRow("new row") << true;
+}
+
+void TestDataList::movingNeverStoresPendingRow()
+{
+    QFETCH(bool, inserting);
+    auto l = list(kJoined);
+    l->open();
+    if (inserting) {
+        l->append();
+        l->setValue(QStringLiteral("ID_USERPERSON"), 9);
+        l->setValue(QStringLiteral("ID_USER"), 1);
+    } else {
+        l->edit();
+    }
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Не сохранять"));
+    l->setCurrentRow(2);
+    QCOMPARE(l->state(), TDataList::State::Browse);
+    l->setCurrentRow(0);
+    QCOMPARE(l->asString(QStringLiteral("FAMILY_NAME")), QStringLiteral("Петров"));
+    QCOMPARE(l->rowCount(), 3);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE FAMILY_NAME='Не сохранять'")).toInt(), 0);
+
+    // Nor does a re-read or a new row.
+    l->edit();
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Не сохранять"));
+    l->refresh();
+    l->edit();
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Не сохранять"));
+    l->append();
+    l->cancel();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE FAMILY_NAME='Не сохранять'")).toInt(), 0);
+    QCOMPARE(l->asString(QStringLiteral("FAMILY_NAME")), QStringLiteral("Петров"));
+}
+
+void TestDataList::failedPostKeepsStoredRows()
+{
+    auto l = list(kJoined);
+    l->open();
+    {
+        TPendingScope pending(l.get());
+        l->append();
+        l->setValue(QStringLiteral("ID_USERPERSON"), 5); // taken
+        l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Дубль"));
+        QVERIFY_THROWS_EXCEPTION(AppError, l->post());
+        // The caller may still try again or drop it: the pending row is as it was.
+        QCOMPARE(l->state(), TDataList::State::Insert);
+        QCOMPARE(l->asString(QStringLiteral("FAMILY_NAME")), QStringLiteral("Дубль"));
+        QCOMPARE(l->rowCount(), 3);
+    }
+    QCOMPARE(l->state(), TDataList::State::Browse);
+    l->setCurrentRow(1);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE FAMILY_NAME='Дубль'")).toInt(), 0);
+}
+
+void TestDataList::transactionRollsBackAndRereads_data()
+{
+    QTest::addColumn<bool>("commit");
+    QTest::newRow("commit keeps both writes") << true;
+    QTest::newRow("leaving without commit undoes both") << false;
+}
+
+void TestDataList::transactionRollsBackAndRereads()
+{
+    QFETCH(bool, commit);
+    auto persons = list(kJoined);
+    auto powers = list(QStringLiteral("SELECT * FROM POWERS ORDER BY ID_POFATTORNEY"));
+    persons->open();
+    powers->open();
+    QVERIFY(persons->locate(QStringLiteral("ID_USERPERSON"), 5));
+    try {
+        TTransaction tx(FConn, {persons.get(), powers.get()});
+        powers->setCurrentRow(2);
+        powers->deleteCurrent();
+        persons->deleteCurrent();
+        if (commit)
+            tx.commit();
+        else
+            throw AppError(QStringLiteral("сбой на полпути"));
+    } catch (const AppError &) {
+        QVERIFY(!commit);
+    }
+    const int expected = commit ? 0 : 1;
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE ID_USERPERSON=5")).toInt(), expected);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM POWERS WHERE ID_POFATTORNEY=3")).toInt(), expected);
+    // The lists show what is stored.
+    QCOMPARE(persons->rowOfKey(5) >= 0, !commit);
+    QCOMPARE(powers->rowOfKey(3) >= 0, !commit);
+    QCOMPARE(powers->rowCount(), commit ? 2 : 3);
+}
+
+void TestDataList::nestedTransactions()
+{
+    auto l = list(kJoined);
+    l->open();
+    TTransaction outer(FConn, {l.get()});
+    l->edit();
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Внешний"));
+    l->post();
+    {
+        TTransaction inner(FConn, {l.get()});
+        l->setCurrentRow(1);
+        l->deleteCurrent();
+    } // the inner writes go, the outer ones stay
+    outer.commit();
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS")).toInt(), 3);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=1")).toString(),
+             QStringLiteral("Внешний"));
+    QCOMPARE(l->rowCount(), 3);
+}
+
+// After a write elsewhere, re-reading the written keys gives what a full re-read gives.
+void TestDataList::refreshRowsEqualsFullRead()
+{
+    auto l = list(kJoined);
+    l->open();
+    QVERIFY(l->locate(QStringLiteral("ID_USERPERSON"), 5));
+    const int col = l->fieldIndex(QStringLiteral("ID_USER"));
+    l->setFilter([col](const TDataList &dl, int raw) { return dl.rawValue(raw, col).toInt() != 3; });
+    FDb->exec(QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (3, 'Скрытый')"));
+    FDb->exec(QStringLiteral("UPDATE USERS SET NAME='ЧУП Бор-2' WHERE ID_USER=2"));
+    FDb->exec(QStringLiteral("DELETE FROM USERPERSONS WHERE ID_USERPERSON=2"));
+    FDb->exec(QStringLiteral("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, FAMILY_NAME) VALUES (7, 1, 'Новый'), (8, 3, 'Не виден')"));
+    FDb->exec(QStringLiteral("UPDATE USERPERSONS SET ID_USER=3 WHERE ID_USERPERSON=1")); // leaves the filter
+    l->refreshRows({1, 2, 5, 7, 8});
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 5); // the current record stays current
+
+    auto full = list(kJoined);
+    full->open();
+    full->setFilter([col](const TDataList &dl, int raw) { return dl.rawValue(raw, col).toInt() != 3; });
+    auto rows = [](const TDataList &dl) {
+        QMap<qint64, QStringList> byKey;
+        for (int r = 0; r < dl.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < dl.columnCount(); ++c)
+                cells << dl.value(r, c).toString();
+            byKey.insert(dl.value(r, 0).toLongLong(), cells);
+        }
+        return byKey;
+    };
+    QCOMPARE(rows(*l), rows(*full));
+    QCOMPARE(l->rowCount(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDataList)

@@ -1,0 +1,130 @@
+#include "DataLink.h"
+
+#include "db/DataList.h"
+#include "foundation/DateTime.h"
+#include "foundation/Errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QMetaProperty>
+
+#include <cmath>
+
+TDataLink::TDataLink(TDataList *list, QObject *parent) : QObject(parent), FList(list)
+{
+    connect(list, &TDataList::currentRowChanged, this, &TDataLink::load);
+    connect(list, &TDataList::rowChanged, this, &TDataLink::load);
+    connect(list, &TDataList::reset, this, &TDataLink::load);
+    connect(list, &TDataList::stateChanged, this, &TDataLink::load);
+    connect(list, &TDataList::pendingValueChanged, this, &TDataLink::loadColumn);
+}
+
+void TDataLink::bind(QObject *field, const QString &column, const char *property)
+{
+    const QMetaObject *mo = field->metaObject();
+    const QMetaProperty p = property ? mo->property(mo->indexOfProperty(property)) : mo->userProperty();
+    if (!p.isValid() || !p.hasNotifySignal())
+        throw AppError(QStringLiteral("Поле %1 нельзя связать с %2").arg(field->objectName(), column));
+    Binding b{field, column, p.propertyIndex()};
+    FBindings << b;
+    const int slot = metaObject()->indexOfSlot("fieldChanged()");
+    QMetaObject::connect(field, p.notifySignalIndex(), this, slot);
+    loadBinding(b);
+}
+
+QObject *TDataLink::fieldOf(const QString &column) const
+{
+    for (const Binding &b : FBindings)
+        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
+            return b.field;
+    return nullptr;
+}
+
+QString TDataLink::columnOf(const QObject *field) const
+{
+    for (const Binding &b : FBindings)
+        if (b.field == field)
+            return b.column;
+    return {};
+}
+
+void TDataLink::load()
+{
+    for (const Binding &b : std::as_const(FBindings))
+        loadBinding(b);
+}
+
+void TDataLink::loadColumn(int column)
+{
+    if (!FList || column < 0 || column >= FList->columnCount())
+        return;
+    const QString name = FList->columnNames().at(column);
+    for (const Binding &b : std::as_const(FBindings))
+        if (b.column.compare(name, Qt::CaseInsensitive) == 0)
+            loadBinding(b);
+}
+
+void TDataLink::storeAll()
+{
+    for (const Binding &b : std::as_const(FBindings))
+        storeBinding(b);
+}
+
+void TDataLink::loadBinding(const Binding &b)
+{
+    if (!b.field || !FList)
+        return;
+    const QMetaProperty p = b.field->metaObject()->property(b.property);
+    QVariant v;
+    const bool hasRow = FList->isOpen() && FList->hasField(b.column) && (FList->isEditing() || FList->currentRow() >= 0);
+    const int type = p.metaType().id();
+    if (type == QMetaType::QString) {
+        v = hasRow ? FList->asString(b.column) : QString();
+    } else if (type == QMetaType::Double) {
+        v = hasRow ? FList->asFloat(b.column) : 0.0;
+    } else if (type == QMetaType::Int) {
+        v = hasRow ? FList->asInteger(b.column) : 0;
+    } else if (type == QMetaType::LongLong) {
+        v = hasRow ? FList->value(b.column).toLongLong() : 0;
+    } else if (type == QMetaType::Bool) {
+        v = hasRow && FList->asBoolean(b.column);
+    } else if (type == QMetaType::QDate) {
+        v = (hasRow ? FList->asDateTime(b.column) : TDateTime()).date();
+    } else if (type == QMetaType::QDateTime) {
+        v = (hasRow ? FList->asDateTime(b.column) : TDateTime()).toQDateTime();
+    } else if (p.metaType() == QMetaType::fromType<TDateTime>()) {
+        v = QVariant::fromValue(hasRow ? FList->asDateTime(b.column) : TDateTime());
+    } else {
+        v = hasRow ? FList->value(b.column) : QVariant();
+    }
+    if (p.read(b.field) == v && p.read(b.field).isNull() == v.isNull())
+        return;
+    const bool was = FLoading;
+    FLoading = true;
+    p.write(b.field, v);
+    FLoading = was;
+}
+
+void TDataLink::storeBinding(const Binding &b)
+{
+    if (!b.field || !FList || !FList->isEditing())
+        return;
+    const QMetaProperty p = b.field->metaObject()->property(b.property);
+    QVariant v = p.read(b.field);
+    if (v.typeId() == QMetaType::QDate && v.toDate().isValid()) {
+        // A date picked keeps the time of day the value had.
+        const double old = FList->asDateTime(b.column).value();
+        const double frac = old > 0 ? old - std::floor(old) : 0;
+        v = QVariant(TDateTime(TDateTime::fromDate(v.toDate()).value() + frac).toIso());
+    }
+    FList->setValue(b.column, v);
+}
+
+void TDataLink::fieldChanged()
+{
+    if (FLoading)
+        return;
+    for (const Binding &b : std::as_const(FBindings))
+        if (b.field == sender())
+            storeBinding(b);
+}

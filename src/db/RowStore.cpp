@@ -1,0 +1,239 @@
+#include "RowStore.h"
+
+#include <QHash>
+
+#include <bit>
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace {
+
+enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3 };
+
+// Past this share of distinct texts a column stops interning: the table of
+// distinct values would cost more than it saves.
+constexpr int kInternProbeRows = 2000;
+
+} // namespace
+
+struct TRowStore::Column {
+    std::vector<quint64> slot;
+    std::vector<quint8> type;
+    std::vector<QByteArray> texts;
+    QHash<QByteArray, int> intern;
+    bool interning = true;
+    // Sorted and joined lists repeat a text row after row: the cell above is
+    // compared before the table of distinct values.
+    int lastIndex = -1;
+
+    int addText(const char *data, int size)
+    {
+        if (lastIndex >= 0) {
+            const QByteArray &last = texts[size_t(lastIndex)];
+            if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
+                return lastIndex;
+        }
+        QByteArray bytes(data, size);
+        int idx;
+        if (interning) {
+            const auto it = intern.constFind(bytes);
+            if (it != intern.constEnd()) {
+                idx = it.value();
+            } else {
+                idx = int(texts.size());
+                intern.insert(bytes, idx);
+                texts.push_back(std::move(bytes));
+                if (int(type.size()) >= kInternProbeRows && int(texts.size()) > int(type.size()) / 2) {
+                    interning = false;
+                    intern = {};
+                }
+            }
+        } else {
+            idx = int(texts.size());
+            texts.push_back(std::move(bytes));
+        }
+        lastIndex = idx;
+        return idx;
+    }
+
+    static void encode(const QVariant &v, quint8 &t, quint64 &bits, Column &col)
+    {
+        t = Null;
+        bits = 0;
+        if (v.isNull() || !v.isValid())
+            return;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            bits = std::bit_cast<quint64>(qint64(v.toLongLong()));
+            t = Int;
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            bits = std::bit_cast<quint64>(v.toDouble());
+            t = Real;
+            return;
+        default: {
+            const QByteArray bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+            bits = quint64(col.addText(bytes.constData(), int(bytes.size())));
+            t = Text;
+            return;
+        }
+        }
+    }
+
+    QVariant get(int row) const
+    {
+        const quint64 bits = slot[size_t(row)];
+        switch (type[size_t(row)]) {
+        case Int:
+            return QVariant(std::bit_cast<qint64>(bits));
+        case Real:
+            return QVariant(std::bit_cast<double>(bits));
+        case Text:
+            return QVariant(QString::fromUtf8(texts[size_t(bits)]));
+        default:
+            return QVariant();
+        }
+    }
+};
+
+TRowStore::TRowStore() = default;
+TRowStore::~TRowStore() = default;
+TRowStore::TRowStore(TRowStore &&) noexcept = default;
+TRowStore &TRowStore::operator=(TRowStore &&) noexcept = default;
+
+void TRowStore::clear()
+{
+    FColumns.clear();
+    FNames.clear();
+    FRows = 0;
+}
+
+void TRowStore::setColumns(sqlite3_stmt *stmt)
+{
+    clear();
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i) {
+        FNames << QString::fromUtf8(sqlite3_column_name(stmt, i));
+        FColumns.push_back(std::make_unique<Column>());
+    }
+}
+
+void TRowStore::setColumnNames(const QStringList &names)
+{
+    clear();
+    FNames = names;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        FColumns.push_back(std::make_unique<Column>());
+}
+
+void TRowStore::appendFrom(sqlite3_stmt *stmt)
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i) {
+        Column &col = *FColumns[size_t(i)];
+        quint8 t;
+        quint64 bits;
+        switch (sqlite3_column_type(stmt, i)) {
+        case SQLITE_INTEGER:
+            t = Int;
+            bits = std::bit_cast<quint64>(qint64(sqlite3_column_int64(stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            t = Real;
+            bits = std::bit_cast<quint64>(sqlite3_column_double(stmt, i));
+            break;
+        case SQLITE_NULL:
+            t = Null;
+            bits = 0;
+            break;
+        default: {
+            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            t = Text;
+            bits = quint64(col.addText(text ? text : "", sqlite3_column_bytes(stmt, i)));
+            break;
+        }
+        }
+        col.slot.push_back(bits);
+        col.type.push_back(t);
+    }
+    ++FRows;
+}
+
+void TRowStore::finish()
+{
+    for (auto &col : FColumns) {
+        col->intern = {};
+        col->interning = false;
+        col->lastIndex = -1;
+        col->slot.shrink_to_fit();
+        col->type.shrink_to_fit();
+        col->texts.shrink_to_fit();
+    }
+}
+
+QVariant TRowStore::get(int row, int column) const
+{
+    if (row < 0 || row >= FRows || column < 0 || column >= columnCount())
+        return {};
+    return FColumns[size_t(column)]->get(row);
+}
+
+QByteArray TRowStore::textBytes(int row, int column) const
+{
+    if (row < 0 || row >= FRows || column < 0 || column >= columnCount())
+        return {};
+    const Column &col = *FColumns[size_t(column)];
+    if (col.type[size_t(row)] != Text)
+        return {};
+    return col.texts[size_t(col.slot[size_t(row)])];
+}
+
+int TRowStore::cellType(int row, int column) const
+{
+    if (row < 0 || row >= FRows || column < 0 || column >= columnCount())
+        return Null;
+    return FColumns[size_t(column)]->type[size_t(row)];
+}
+
+QVector<QVariant> TRowStore::row(int row) const
+{
+    QVector<QVariant> values(columnCount());
+    for (int c = 0; c < columnCount(); ++c)
+        values[c] = get(row, c);
+    return values;
+}
+
+void TRowStore::setRow(int row, const QVector<QVariant> &values)
+{
+    for (int c = 0; c < columnCount(); ++c) {
+        Column &col = *FColumns[size_t(c)];
+        Column::encode(values.value(c), col.type[size_t(row)], col.slot[size_t(row)], col);
+    }
+}
+
+int TRowStore::appendRow(const QVector<QVariant> &values)
+{
+    for (auto &col : FColumns) {
+        col->slot.push_back(0);
+        col->type.push_back(Null);
+    }
+    ++FRows;
+    setRow(FRows - 1, values);
+    return FRows - 1;
+}
+
+void TRowStore::removeRow(int row)
+{
+    // The row's texts stay in the column's table: another row may share them.
+    for (auto &col : FColumns) {
+        col->slot.erase(col->slot.begin() + row);
+        col->type.erase(col->type.begin() + row);
+    }
+    --FRows;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+#include <vector>
+
+struct sqlite3_stmt;
+
+// The rows of one result in memory, column by column: an 8-byte slot and a
+// type byte a cell, texts kept once per distinct value as UTF-8 and decoded
+// only when a cell is read. Rows are addressed by their raw number.
+class TRowStore
+{
+public:
+    TRowStore();
+    ~TRowStore();
+    TRowStore(TRowStore &&) noexcept;
+    TRowStore &operator=(TRowStore &&) noexcept;
+
+    void clear();
+    // Takes the column names of a prepared statement; clears the rows.
+    void setColumns(sqlite3_stmt *stmt);
+    // Names the columns of rows that come another way; clears the rows.
+    void setColumnNames(const QStringList &names);
+    // Appends the statement's current row.
+    void appendFrom(sqlite3_stmt *stmt);
+    // Drops the reading aids and the slack of the vectors once every row is in.
+    void finish();
+
+    int columnCount() const { return int(FColumns.size()); }
+    const QStringList &columnNames() const { return FNames; }
+    int rowCount() const { return FRows; }
+
+    QVariant get(int row, int column) const;
+    // The raw UTF-8 bytes of a text cell, null for any other kind.
+    QByteArray textBytes(int row, int column) const;
+    // 0 null, 1 integer, 2 real, 3 text.
+    int cellType(int row, int column) const;
+    QVector<QVariant> row(int row) const;
+    void setRow(int row, const QVector<QVariant> &values);
+    int appendRow(const QVector<QVariant> &values);
+    void removeRow(int row);
+
+private:
+    struct Column;
+    std::vector<std::unique_ptr<Column>> FColumns;
+    QStringList FNames;
+    int FRows = 0;
+};

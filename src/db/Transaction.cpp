@@ -1,0 +1,72 @@
+#include "Transaction.h"
+
+#include "db/DataList.h"
+#include "foundation/Errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> savepointCounter{0};
+}
+
+TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lists)
+    : FConnection(db.connectionName()), FName(QStringLiteral("glademark_%1").arg(++savepointCounter))
+{
+    for (TDataList *l : lists)
+        touch(l);
+    exec(QStringLiteral("SAVEPOINT ") + FName);
+}
+
+TTransaction::~TTransaction()
+{
+    if (FDone)
+        return;
+    try {
+        exec(QStringLiteral("ROLLBACK TO ") + FName);
+        exec(QStringLiteral("RELEASE ") + FName);
+    } catch (const std::exception &e) {
+        qWarning("rollback failed: %s", e.what());
+    }
+    for (const QPointer<TDataList> &l : std::as_const(FLists)) {
+        if (!l)
+            continue;
+        try {
+            l->refresh();
+        } catch (const std::exception &e) {
+            // refresh() closes a list it cannot read: it shows nothing rather than a lie.
+            qWarning("re-read after rollback failed: %s", e.what());
+        }
+    }
+}
+
+void TTransaction::touch(TDataList *list)
+{
+    if (list && !FLists.contains(list))
+        FLists << list;
+}
+
+void TTransaction::commit()
+{
+    if (FDone)
+        return;
+    exec(QStringLiteral("RELEASE ") + FName);
+    FDone = true;
+}
+
+void TTransaction::exec(const QString &sql)
+{
+    QSqlQuery q(QSqlDatabase::database(FConnection, false));
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        throw AppError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+}
+
+TPendingScope::~TPendingScope()
+{
+    if (FList && FList->isEditing())
+        FList->cancel();
+}
