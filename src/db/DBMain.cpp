@@ -128,6 +128,21 @@ bool TDBModule::FindsRow(const QString &statement, const QString &param, int val
     return q.next();
 }
 
+QList<qint64> TDBModule::Keys(const QString &statement, const QString &param, qint64 value)
+{
+    QSqlQuery q(MainConnection);
+    q.setForwardOnly(true);
+    if (!q.prepare(statement))
+        throw AppError(errorText(q.lastError()));
+    q.bindValue(QLatin1Char(':') + param, value);
+    if (!q.exec())
+        throw AppError(errorText(q.lastError()));
+    QList<qint64> keys;
+    while (q.next())
+        keys << q.value(0).toLongLong();
+    return keys;
+}
+
 int TDBModule::NewCutID()
 {
     return MaxID(CUTS_MAXID);

@@ -118,6 +118,9 @@ public:
     int MaxID(const QString &statement);
     // True when the statement with the one integer parameter finds a row.
     bool FindsRow(const QString &statement, const QString &param, int value);
+    // The first column of every row the statement with the one integer
+    // parameter finds: the keys of the rows a write changed, for refreshRows().
+    QList<qint64> Keys(const QString &statement, const QString &param, qint64 value);
 
 private:
     void DataModuleCreate(const QString &databasePath);
