@@ -5,7 +5,7 @@
 #include "ui/Application.h"
 #include "ui/AppIcon.h"
 #include "ui/Main.h"
-#include "ui/widgets/MessageBoxSink.h"
+#include "widgets/MessageBoxSink.h"
 
 #include <QLocale>
 

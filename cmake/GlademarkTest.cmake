@@ -18,4 +18,6 @@ function(glademark_add_test name)
       ${CMAKE_COMMAND}
         -DEXE=$<TARGET_FILE:${name}> -DRUNTIME=${rt} -DDATA=${data}
         -P ${CMAKE_SOURCE_DIR}/cmake/RunTest.cmake)
+  # A dialog left open or a wait that never ends fails the test instead of stalling the run.
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
 endfunction()

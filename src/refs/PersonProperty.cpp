@@ -5,7 +5,7 @@
 #include "DBPerson.h"
 #include "db/DBMain.h"
 #include "foundation/Messages.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/LookupBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

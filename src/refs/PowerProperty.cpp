@@ -4,8 +4,8 @@
 
 #include "DBPower.h"
 #include "foundation/Messages.h"
-#include "ui/widgets/DateEdit.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/DateEdit.h"
+#include "widgets/LookupBox.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -9,7 +9,7 @@
 #include "ui/About.h"
 #include "ui/AppIcon.h"
 #include "ui/Options.h"
-#include "ui/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/widgets/GridModel.h"
+#include "widgets/GridModel.h"
 
 #include <QDate>
 #include <QMainWindow>

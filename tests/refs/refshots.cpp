@@ -1,14 +1,14 @@
 // Not a test: opens every reference dialog through the main window on a copy
 // of the sample database and saves a picture of each (and of its open
 // drop-downs) into the folder given, for a person to look at.
-#include "ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "db/DBMain.h"
 #include "foundation/FileUtils.h"
 #include "support/TestDatabase.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
-#include "ui/widgets/LookupBox.h"
-#include "ui/widgets/MessageBoxSink.h"
+#include "widgets/LookupBox.h"
+#include "widgets/MessageBoxSink.h"
 
 #include <QAbstractItemView>
 #include <QAction>

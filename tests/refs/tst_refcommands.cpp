@@ -1,14 +1,14 @@
 // The main window's add, edit and delete commands of the reference views:
 // which dialog opens, the questions with their buttons, the refusals, the
 // silence on an empty view, and the "Вставка" commands.
-#include "ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "db/DBMain.h"
 #include "foundation/BasicTypes.h"
 #include "foundation/FileUtils.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 #include "ui/Main.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/LookupBox.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -7,11 +7,11 @@
 #include "refs/PersonProperty.h"
 #include "refs/PostProperty.h"
 #include "refs/PowerProperty.h"
-#include "ModalDriver.h"
+#include "support/ModalDriver.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
-#include "ui/widgets/DateEdit.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/DateEdit.h"
+#include "widgets/LookupBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

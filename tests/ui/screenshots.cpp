@@ -8,8 +8,8 @@
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/Options.h"
-#include "ui/widgets/DataGrid.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/DataGrid.h"
+#include "widgets/LookupBox.h"
 
 #include <QDir>
 #include <QMenuBar>

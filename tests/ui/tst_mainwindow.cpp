@@ -3,14 +3,15 @@
 #include "foundation/BasicTypes.h"
 #include "foundation/FileUtils.h"
 #include "foundation/IniFile.h"
+#include "support/AppGlobals.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 #include "ui/About.h"
 #include "ui/DBOptions.h"
 #include "ui/Main.h"
 #include "ui/Options.h"
-#include "ui/widgets/DataGrid.h"
-#include "ui/widgets/LookupBox.h"
+#include "widgets/DataGrid.h"
+#include "widgets/LookupBox.h"
 
 #include <QAction>
 #include <QDialog>
@@ -24,33 +25,6 @@
 #include <QTimer>
 
 #include <memory>
-
-// The program's globals for one test: paths in a temporary folder and the
-// main data module on a copy of the demo database.
-struct Globals {
-    explicit Globals(bool withDatabase = true)
-    {
-        paths = std::make_unique<TPathFinder>(dir.path(), dir.path());
-        SystemPath = paths.get();
-        *ProgramOptions = TProgramOptions(); // back to the defaults
-        if (withDatabase) {
-            db = std::make_unique<TestDatabase>(true);
-            module = std::make_unique<TDBModule>(db->path());
-            DBModule = module.get();
-        }
-    }
-    ~Globals()
-    {
-        DBModule = nullptr;
-        module.reset();
-        SystemPath = nullptr;
-        *ProgramOptions = TProgramOptions();
-    }
-    QTemporaryDir dir;
-    std::unique_ptr<TPathFinder> paths;
-    std::unique_ptr<TestDatabase> db;
-    std::unique_ptr<TDBModule> module;
-};
 
 class TestMainWindow : public QObject
 {
@@ -72,7 +46,7 @@ private Q_SLOTS:
 
 void TestMainWindow::showTabOpensListsOnFirstShowing()
 {
-    Globals g;
+    AppGlobals g;
     TFormMain form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Глейдмарк"));
     QCOMPARE(form.CurrentView(), 0);
@@ -101,7 +75,7 @@ void TestMainWindow::showTabOpensListsOnFirstShowing()
 
 void TestMainWindow::commandsFollowTheView()
 {
-    Globals g;
+    AppGlobals g;
     MessageRecorder recorder;
     TFormMain form;
 
@@ -171,7 +145,7 @@ void TestMainWindow::cutRowColours()
     QFETCH(bool, bold);
     QFETCH(bool, green);
 
-    Globals g;
+    AppGlobals g;
     const QDate today(2025, 6, 15);
     const QDate end = today.addDays(forwardEnd.section(' ', 0, 0).toInt());
     const QString time = forwardEnd.contains(' ') ? forwardEnd.section(' ', 1, 1) : QStringLiteral("00:00:00");
@@ -208,7 +182,7 @@ void TestMainWindow::cutRowColours()
 
 void TestMainWindow::layoutsSurviveRestart()
 {
-    Globals g;
+    AppGlobals g;
     const QString ini = SystemPath->IniFile();
     const QByteArray options =
         "[ProgramOptions]\r\nRegionID=2\r\nDistrictID=5\r\nPLHOID=2\r\nForestryID=11\r\nSubForestryID=100\r\n";
@@ -270,7 +244,7 @@ static void chooseOther(LookupBox *box)
 
 void TestMainWindow::optionsCascade()
 {
-    Globals g;
+    AppGlobals g;
     TFormOptions form;
     form.SetValue(*ProgramOptions);
     QCOMPARE(form.RegionBox()->keyValue().toInt(), 4);
@@ -310,7 +284,7 @@ void TestMainWindow::optionsCascade()
 
 void TestMainWindow::optionsCheckJoinsMessages()
 {
-    Globals g;
+    AppGlobals g;
     MessageRecorder recorder;
     TFormOptions form;
     form.SetValue(*ProgramOptions);
@@ -330,7 +304,7 @@ void TestMainWindow::optionsCheckJoinsMessages()
 
 void TestMainWindow::optionsShowOkAndCancel()
 {
-    Globals g;
+    AppGlobals g;
     MessageRecorder recorder;
     auto press = [](const char *button, bool changeRegion) {
         QTimer::singleShot(0, [button, changeRegion] {
@@ -356,7 +330,7 @@ void TestMainWindow::optionsShowOkAndCancel()
 void TestMainWindow::aboutBoxVersion()
 {
     {
-        Globals g;
+        AppGlobals g;
         TAboutBox box;
         QCOMPARE(box.windowTitle(), QStringLiteral("О программе"));
         QCOMPARE(box.DBVersionLabel->text(),
@@ -364,12 +338,12 @@ void TestMainWindow::aboutBoxVersion()
         QCOMPARE(box.Comments->text(), QStringLiteral("Программа подготовки и учета актов освидетельствования лесосек"));
     }
     {
-        Globals g(false);
+        AppGlobals g(false);
         TAboutBox box;
         QCOMPARE(box.DBVersionLabel->text(), QStringLiteral("Версия БД: неизвестно"));
     }
     {
-        Globals g(false);
+        AppGlobals g(false);
         MessageRecorder recorder; // the failed connection reports itself
         TDBModule broken(g.dir.filePath("missing.db"));
         DBModule = &broken;

@@ -1,4 +1,4 @@
-#include "ui/widgets/GridModel.h"
+#include "widgets/GridModel.h"
 
 #include "db/DataList.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/LookupBox.h"
+#include "widgets/LookupBox.h"
 
 #include "db/DataList.h"
 

@@ -1,4 +1,4 @@
-#include "ui/widgets/DateEdit.h"
+#include "widgets/DateEdit.h"
 
 DateEdit::DateEdit(QWidget *parent) : QDateEdit(parent), FTime(0, 0)
 {

@@ -1,9 +1,9 @@
-#include "ui/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include "db/DataList.h"
 #include "foundation/IniFile.h"
-#include "ui/widgets/FilterHeader.h"
-#include "ui/widgets/FindDialog.h"
+#include "widgets/FilterHeader.h"
+#include "widgets/FindDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/widgets/NumberEdit.h"
+#include "widgets/NumberEdit.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -2,11 +2,11 @@
 #include "foundation/IniFile.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
-#include "ui/widgets/DataGrid.h"
-#include "ui/widgets/DateEdit.h"
-#include "ui/widgets/FilterHeader.h"
-#include "ui/widgets/LookupBox.h"
-#include "ui/widgets/NumberEdit.h"
+#include "widgets/DataGrid.h"
+#include "widgets/DateEdit.h"
+#include "widgets/FilterHeader.h"
+#include "widgets/LookupBox.h"
+#include "widgets/NumberEdit.h"
 
 #include <QCollator>
 #include <QFile>

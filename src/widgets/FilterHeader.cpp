@@ -1,4 +1,4 @@
-#include "ui/widgets/FilterHeader.h"
+#include "widgets/FilterHeader.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
-#include "ui/widgets/FindDialog.h"
+#include "widgets/FindDialog.h"
 
 #include "foundation/Messages.h"
-#include "ui/widgets/DataGrid.h"
+#include "widgets/DataGrid.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

@@ -1,4 +1,4 @@
-#include "ui/widgets/MessageBoxSink.h"
+#include "widgets/MessageBoxSink.h"
 
 #include <QApplication>
 #include <QMessageBox>

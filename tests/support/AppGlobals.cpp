@@ -1,0 +1,23 @@
+#include "support/AppGlobals.h"
+
+#include "foundation/BasicTypes.h"
+
+AppGlobals::AppGlobals(bool withDatabase)
+{
+    paths = std::make_unique<TPathFinder>(dir.path(), dir.path());
+    SystemPath = paths.get();
+    *ProgramOptions = TProgramOptions(); // back to the defaults
+    if (withDatabase) {
+        db = std::make_unique<TestDatabase>(true);
+        module = std::make_unique<TDBModule>(db->path());
+        DBModule = module.get();
+    }
+}
+
+AppGlobals::~AppGlobals()
+{
+    DBModule = nullptr;
+    module.reset();
+    SystemPath = nullptr;
+    *ProgramOptions = TProgramOptions();
+}
