@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
         {
             auto formMain = std::make_unique<TFormMain>();
             FormMain = formMain.get();
-            formMain->showMaximized();
+            formMain->ShowOnScreen();
             result = app.exec();
             FormMain = nullptr;
         } // the main window goes first: it saves its grid layouts

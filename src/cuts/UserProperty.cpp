@@ -3,13 +3,14 @@
 #include "ui_UserProperty.h"
 
 #include "foundation/Messages.h"
+#include "widgets/Command.h"
 
 #include <QApplication>
 
 TFormUser::TFormUser(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormUser>())
 {
     ui->setupUi(this);
-    connect(ui->OkBtn, &QPushButton::clicked, this, &TFormUser::accept);
+    connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormUser::reject);
     ui->UserNameEdit->setFocus();
 }

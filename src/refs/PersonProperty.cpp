@@ -5,6 +5,7 @@
 #include "DBPerson.h"
 #include "db/DBMain.h"
 #include "foundation/Messages.h"
+#include "widgets/Command.h"
 #include "widgets/LookupBox.h"
 
 #include <QAbstractItemView>
@@ -44,7 +45,7 @@ TFormPerson::TFormPerson(TDMPerson &dm, bool representative, QWidget *parent)
     }
     // A chosen post replaces the key given, also one that no post had.
     connect(ui->PostList, &LookupBox::keyValueChanged, this, [this](const QVariant &key) { FPostID = key; });
-    connect(ui->OKBtn, &QPushButton::clicked, this, &TFormPerson::accept);
+    connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPerson::reject);
     ui->FamilyNameEdit->setFocus();
 }

@@ -2,12 +2,14 @@
 
 #include "ui_PostProperty.h"
 
+#include "widgets/Command.h"
+
 #include <QApplication>
 
 TFormPost::TFormPost(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormPost>())
 {
     ui->setupUi(this);
-    connect(ui->OKBtn, &QPushButton::clicked, this, &TFormPost::accept);
+    connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPost::reject);
     ui->PostEdit->setFocus();
 }

@@ -4,6 +4,7 @@
 
 #include "DBPower.h"
 #include "foundation/Messages.h"
+#include "widgets/Command.h"
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
 
@@ -46,7 +47,7 @@ TFormPower::TFormPower(TDMPower &dm, QWidget *parent) : QDialog(parent), ui(std:
     connect(box->model(), &QAbstractItemModel::modelReset, this, &TFormPower::ArrangeColumns);
     ArrangeColumns();
 
-    connect(ui->OkBtn, &QPushButton::clicked, this, &TFormPower::accept);
+    connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPower::reject);
     box->setFocus();
 }

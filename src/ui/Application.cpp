@@ -1,7 +1,6 @@
 #include "ui/Application.h"
 
-#include "foundation/Errors.h"
-#include "foundation/Messages.h"
+#include "widgets/Command.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -14,9 +13,9 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
-        ShowMessage(ErrorText(e), QStringLiteral("Ошибка"), MsgKind::Error);
+        ShowGeneralError(e); // a handler that is not a command's entry let it through
     } catch (...) {
-        ShowMessage(QStringLiteral("Неизвестная ошибка."), QStringLiteral("Ошибка"), MsgKind::Error);
+        ShowUnknownError();
     }
     return false;
 }

@@ -2,14 +2,15 @@
 
 #include "db/DBMain.h"
 #include "foundation/BasicTypes.h"
-#include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
 #include "foundation/IniFile.h"
 #include "foundation/Messages.h"
 #include "ui/About.h"
 #include "ui/AppIcon.h"
 #include "ui/Options.h"
+#include "widgets/Command.h"
 #include "widgets/DataGrid.h"
+#include "widgets/MenuKeys.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -20,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
@@ -86,7 +89,9 @@ void TFormMain::CreateGrids()
     ViewSelector->setFont(selectorFont);
     ViewSelector->setSpacing(3);
     ViewSelector->setFixedWidth(ViewSelector->sizeHintForColumn(0) + 40);
-    connect(ViewSelector, &QListWidget::currentRowChanged, this, &TFormMain::ShowTab);
+    // A view whose list fails to open still shows, empty, with the selector on it:
+    // the error must not leave the selector's highlight behind on the previous view.
+    connect(ViewSelector, &QListWidget::currentRowChanged, this, Command([this](int row) { ShowTab(row); }));
 
     FStack = new QStackedWidget(central);
     layout->addWidget(ViewSelector);
@@ -99,7 +104,15 @@ void TFormMain::CreateGrids()
         grid->setColumns(columns);
         FStack->addWidget(grid);
         FGrids[view] = grid;
-        connect(grid, &DataGrid::rowActivated, this, &TFormMain::EditCommand);
+        // Enter (rowActivated), Insert and Delete in the grid are the view's commands.
+        connect(grid, &DataGrid::rowActivated, this, [this] { action(QStringLiteral("EditProperty"))->trigger(); });
+        auto gridKey = [this, grid](QKeyCombination key, const char *actionName) {
+            auto *shortcut = new QShortcut(QKeySequence(key), grid, nullptr, nullptr, Qt::WidgetShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, actionName] { action(QLatin1String(actionName))->trigger(); });
+        };
+        gridKey(QKeyCombination(Qt::Key_Insert), "InsertCreate");
+        gridKey(QKeyCombination(Qt::Key_Delete), "EditDelete");
         return grid;
     };
 
@@ -137,7 +150,7 @@ void TFormMain::CreateActions()
     auto act = [this](const char *name, const QString &caption, auto slot) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, slot);
+        connect(a, &QAction::triggered, this, Command(slot));
         return a;
     };
 
@@ -210,6 +223,15 @@ void TFormMain::CreateActions()
     help->addAction(helpHelp);
     help->addAction(helpAbout);
 
+    // The captions stay as they are; the keys reach the menus all the same.
+    MenuKeys::addMenu(menuBar(), file, QChar(u'Ф'));
+    MenuKeys::addMenu(menuBar(), edit, QChar(u'П'));
+    MenuKeys::addMenu(menuBar(), view, QChar(u'В'));
+    MenuKeys::addMenu(menuBar(), insert, QChar(u'Т'));
+    MenuKeys::addMenu(menuBar(), tools, QChar(u'И'));
+    MenuKeys::addMenu(menuBar(), help, QChar(u'С'));
+    MenuKeys::addMenuBarKey(menuBar());
+
     QToolBar *bar = addToolBar(QStringLiteral("Панель инструментов"));
     bar->setObjectName(QStringLiteral("ToolBar"));
     bar->setMovable(false);
@@ -253,12 +275,17 @@ void TFormMain::SaveLayouts() const
 
 void TFormMain::FormDestroy()
 {
-    try {
-        SaveLayouts();
-    } catch (const std::exception &e) {
-        // Leaving the program must not fail over a layout; say why it was not kept.
-        ShowMessage(ErrorText(e), QStringLiteral("Ошибка"), MsgKind::Error);
-    }
+    // Leaving the program must not fail over a layout; say why it was not kept.
+    RunCommand([this] { SaveLayouts(); });
+}
+
+void TFormMain::ShowOnScreen()
+{
+    // Where no window manager maximises windows (a bare X server) the window would
+    // stay at its small default size: give it the screen's free area first.
+    if (QScreen *where = screen())
+        setGeometry(where->availableGeometry());
+    showMaximized();
 }
 
 int TFormMain::CurrentView() const
@@ -354,8 +381,10 @@ void TFormMain::DeleteCommand()
 
 void TFormMain::InsertCommand(int view)
 {
-    if (CurrentView() != view)
-        SelectView(view);
+    SelectView(view); // on the same view too: its list may not have opened before
+    // A list that failed to open has said so; adding to it would only fail again.
+    if (DBModule && !DBModule->ListOf(view)->isOpen())
+        return;
     AddCommand();
 }
 

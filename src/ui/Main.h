@@ -23,6 +23,9 @@ public:
     explicit TFormMain(QWidget *parent = nullptr);
     ~TFormMain() override;
 
+    // Shows the window over the whole free area of its screen.
+    void ShowOnScreen();
+
     // The current view (0..6), -1 when none is selected.
     int CurrentView() const;
     // Shows the grid of a view and opens its list on its first showing.

@@ -5,13 +5,14 @@
 #include "foundation/Messages.h"
 #include "ui/DBOptions.h"
 #include "ui_Options.h"
+#include "widgets/Command.h"
 
 #include <QApplication>
 
 TFormOptions::TFormOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormOptions>())
 {
     ui->setupUi(this);
-    connect(ui->OKBtn, &QPushButton::clicked, this, &TFormOptions::OKBtnClick);
+    connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { OKBtnClick(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // The help button has no topic of its own yet.
     ui->HelpBtn->setEnabled(false);
@@ -34,9 +35,9 @@ void TFormOptions::FormCreate()
     ui->ForestryBox->setLookup(FDM->Forestry->model(), QStringLiteral("ID_FORESTRY"), QStringLiteral("NAME"));
     ui->SubFOrestryBox->setLookup(FDM->SubForestry->model(), QStringLiteral("ID_SUBFORESTRY"),
                                   QStringLiteral("NAME"));
-    connect(ui->RegionBox, &LookupBox::keyValueChanged, this, &TFormOptions::RegionBoxChange);
-    connect(ui->PlhoBox, &LookupBox::keyValueChanged, this, &TFormOptions::PlhoBoxChange);
-    connect(ui->ForestryBox, &LookupBox::keyValueChanged, this, &TFormOptions::ForestryBoxChange);
+    connect(ui->RegionBox, &LookupBox::keyValueChanged, this, Command([this] { RegionBoxChange(); }));
+    connect(ui->PlhoBox, &LookupBox::keyValueChanged, this, Command([this] { PlhoBoxChange(); }));
+    connect(ui->ForestryBox, &LookupBox::keyValueChanged, this, Command([this] { ForestryBoxChange(); }));
 }
 
 void TFormOptions::FormDestroy()

@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
     {
         TFormMain form;
         FormMain = &form;
-        form.showMaximized();
+        form.ShowOnScreen();
         (void)QTest::qWaitForWindowExposed(&form);
 
         shoot(form, "InsertUser", QStringLiteral("user-add"));

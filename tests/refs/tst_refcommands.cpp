@@ -8,6 +8,8 @@
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 #include "ui/Main.h"
+#include "widgets/DataGrid.h"
+#include "widgets/FilterHeader.h"
 #include "widgets/LookupBox.h"
 
 #include <QAction>
@@ -364,6 +366,89 @@ private Q_SLOTS:
         QVERIFY(FMessages->messages().isEmpty());
         QCOMPARE(count(check), 1);
         QCOMPARE(DBModule->ListOf(view)->rowCount(), rows(view));
+    }
+
+    // Insert, Enter and Delete in a view's grid are its "Создать", "Свойства"
+    // and "Удалить"; typed into the grid's filter row they edit the filter only.
+    void gridKeys_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inFilterRow");
+        QTest::addColumn<QStringList>("dialogs");
+        QTest::addColumn<QStringList>("questions");
+
+        const QStringList user{"Лесопользователь"};
+        const QStringList post{"Должность"};
+        QTest::newRow("users: Insert adds") << 2 << int(Qt::Key_Insert) << false << user << QStringList();
+        QTest::newRow("users: Enter edits") << 2 << int(Qt::Key_Return) << false << user << QStringList();
+        QTest::newRow("users: keypad Enter edits") << 2 << int(Qt::Key_Enter) << false << user << QStringList();
+        QTest::newRow("users: Delete asks") << 2 << int(Qt::Key_Delete) << false << QStringList()
+                                            << QStringList{"Удалить лесопользователя ЧТУП «БелЛесТорг»?"};
+        QTest::newRow("posts: Insert adds") << 5 << int(Qt::Key_Insert) << false << post << QStringList();
+        QTest::newRow("posts: Delete asks") << 5 << int(Qt::Key_Delete) << false << QStringList()
+                                            << QStringList{"Удалить запись о должности?"};
+        QTest::newRow("filter row: Delete stays there") << 2 << int(Qt::Key_Delete) << true << QStringList()
+                                                        << QStringList();
+        QTest::newRow("filter row: Insert stays there") << 2 << int(Qt::Key_Insert) << true << QStringList()
+                                                        << QStringList();
+    }
+
+    void gridKeys()
+    {
+        QFETCH(int, view);
+        QFETCH(int, key);
+        QFETCH(bool, inFilterRow);
+        QFETCH(QStringList, dialogs);
+        QFETCH(QStringList, questions);
+        startWindow();
+        select(view, view == UsersId ? 2 : 19);
+        FForm->show();
+        QApplication::setActiveWindow(FForm.get());
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        DataGrid *grid = FForm->GridOf(view);
+        QWidget *target = grid;
+        if (inFilterRow) {
+            grid->setFilterRowVisible(true);
+            target = grid->filterHeader()->filterEdit(1);
+            QVERIFY(target && target->isVisible());
+        }
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
+        FMessages->answer(MsgButton::No);
+        const int before = rows(view);
+        ModalDriver driver([](QDialog *d) { d->reject(); });
+        QTest::keyClick(target, Qt::Key(key));
+        QCOMPARE(driver.titles(), dialogs);
+        QCOMPARE(FMessages->texts(), questions);
+        QCOMPARE(rows(view), before);
+    }
+
+    // A storage error ends the command that raised it: shown once, nothing
+    // stored, and the window goes on with the next command.
+    void storageErrorStopsAtItsCommand()
+    {
+        startWindow();
+        FDb->exec("CREATE TRIGGER NO_POSTS BEFORE INSERT ON POSTS BEGIN SELECT RAISE(ABORT, 'диск заполнен'); END");
+        const int before = rows(PostsID);
+        ModalDriver driver([](QDialog *d) { child<QPushButton>(d, "OKBtn")->click(); });
+        trigger("InsertPost");
+        QCOMPARE(driver.titles(), QStringList{"Должность"});
+        QCOMPARE(FMessages->messages().size(), 1);
+        QVERIFY2(FMessages->texts().first().contains(QStringLiteral("диск заполнен")),
+                 qPrintable(FMessages->texts().first()));
+        QCOMPARE(FMessages->messages().first().title, QStringLiteral("Ошибка"));
+        QCOMPARE(FMessages->messages().first().kind, MsgKind::Error);
+        QCOMPARE(rows(PostsID), before);
+        QCOMPARE(DBModule->Posts->rowCount(), before);
+
+        // The next command runs as usual.
+        FDb->exec("DROP TRIGGER NO_POSTS");
+        FMessages->clear();
+        trigger("InsertPost");
+        QCOMPARE(driver.count(), 2);
+        QVERIFY(FMessages->messages().isEmpty());
+        QCOMPARE(rows(PostsID), before + 1);
     }
 };
 

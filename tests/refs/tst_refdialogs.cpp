@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -449,6 +450,18 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringLiteral("Новая должность"));
         QCOMPARE(post.Name, name);
         QVERIFY(FMessages->messages().isEmpty());
+    }
+
+    // The test driver itself: a dialog its action left open (a failed check
+    // returns early) is closed, so the test reports instead of hanging.
+    void modalDriverClosesWhatItsActionLeftOpen()
+    {
+        TPost post;
+        ModalDriver driver([](QDialog *) {}, 50);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("Должность.*still open"));
+        QVERIFY(!PostEdit(post));
+        QCOMPARE(driver.titles(), QStringList{"Должность"});
+        QCOMPARE(driver.leftOpen(), QStringList{"Должность"});
     }
 };
 

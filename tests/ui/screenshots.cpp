@@ -40,8 +40,7 @@ int main(int argc, char *argv[])
     {
         auto form = std::make_unique<TFormMain>();
         FormMain = form.get();
-        form->resize(1600, 1000);
-        form->showMaximized();
+        form->ShowOnScreen();
         (void)QTest::qWaitForWindowExposed(form.get());
         for (int view = 0; view < 7; ++view) {
             form->SelectView(view);

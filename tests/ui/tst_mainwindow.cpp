@@ -19,6 +19,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,7 +44,19 @@ private Q_SLOTS:
     void optionsCheckJoinsMessages();
     void optionsShowOkAndCancel();
     void aboutBoxVersion();
+    void failedViewKeepsSelectorAndGridTogether_data();
+    void failedViewKeepsSelectorAndGridTogether();
+    void menuKeys_data();
+    void menuKeys();
 };
+
+// The window shown and active, so that keys and clicks reach it as a user's do.
+static void showActive(QWidget &w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
 
 void TestMainWindow::showTabOpensListsOnFirstShowing()
 {
@@ -352,6 +366,104 @@ void TestMainWindow::aboutBoxVersion()
         QVERIFY(!QFile::exists(g.dir.filePath("missing.db")));
         DBModule = nullptr;
     }
+}
+
+void TestMainWindow::failedViewKeepsSelectorAndGridTogether_data()
+{
+    QTest::addColumn<bool>("byClick"); // else through the "Вид" menu
+    QTest::newRow("click on the selector") << true;
+    QTest::newRow("menu command") << false;
+}
+
+void TestMainWindow::failedViewKeepsSelectorAndGridTogether()
+{
+    QFETCH(bool, byClick);
+    AppGlobals g;
+    MessageRecorder recorder;
+    TFormMain form;
+    showActive(form);
+    g.db->exec("ALTER TABLE POSTS RENAME TO POSTS_GONE"); // the posts list cannot open now
+
+    if (byClick) {
+        QListWidget *selector = form.ViewSelector;
+        const QRect item = selector->visualItemRect(selector->item(PostsID));
+        QTest::mouseClick(selector->viewport(), Qt::LeftButton, {}, item.center());
+    } else {
+        form.action("ViewPosts")->trigger();
+    }
+    QCOMPARE(recorder.messages().size(), 1);
+    QCOMPARE(recorder.messages().first().kind, MsgKind::Error);
+    QVERIFY(!DBModule->Posts->isOpen());
+    // The selector marks the view whose grid is shown, and only that one.
+    const int shown = form.CurrentView();
+    QVERIFY(form.GridOf(shown)->isVisibleTo(&form));
+    for (int view = 0; view < 7; ++view) {
+        QCOMPARE(form.ViewSelector->item(view)->isSelected(), view == shown);
+        QCOMPARE(form.GridOf(view)->isVisibleTo(&form), view == shown);
+        QCOMPARE(form.action(QStringLiteral("View") + QStringList{"Acts", "Cuts", "Users", "UserPersons", "Persons",
+                                                                  "Posts", "Powers"}[view])
+                     ->isChecked(),
+                 view == shown);
+    }
+    // "Вставка" on the view that failed asks nothing more, and the window goes on.
+    int dialogs = 0;
+    QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    recorder.clear();
+    form.action("InsertPost")->trigger();
+    QCOMPARE(dialogs, 0);
+    QCOMPARE(recorder.messages().size(), 1); // the list's error once more
+    form.SelectView(UsersId);
+    QCOMPARE(form.CurrentView(), UsersId);
+    QVERIFY(form.UsersGrid->isVisibleTo(&form));
+    QVERIFY(form.ViewSelector->item(UsersId)->isSelected());
+    QVERIFY(DBModule->Users->isOpen());
+}
+
+void TestMainWindow::menuKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("menu");
+
+    const Qt::KeyboardModifiers alt = Qt::AltModifier;
+    QTest::newRow("F10") << int(Qt::Key_F10) << Qt::KeyboardModifiers() << "Файл";
+    QTest::newRow("Alt+Ф") << int(0x0424) << alt << "Файл";
+    QTest::newRow("Alt+A, the same key in Latin") << int(Qt::Key_A) << alt << "Файл";
+    QTest::newRow("Alt+П") << int(0x041F) << alt << "Правка";
+    QTest::newRow("Alt+В") << int(0x0412) << alt << "Вид";
+    QTest::newRow("Alt+Т") << int(0x0422) << alt << "Вставка";
+    QTest::newRow("Alt+N, the same key in Latin") << int(Qt::Key_N) << alt << "Вставка";
+    QTest::newRow("Alt+И") << int(0x0418) << alt << "Инструменты";
+    QTest::newRow("Alt+С") << int(0x0421) << alt << "Справка";
+}
+
+void TestMainWindow::menuKeys()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, menu);
+    AppGlobals g;
+    TFormMain form;
+    showActive(form);
+    form.InspectionsGrid->setFocus();
+    // The key's text is given: QTest makes it up only for ASCII keys.
+    const QString text = key < 0x10000 ? QString(QChar(key)).toLower() : QString();
+    QTest::sendKeyEvent(QTest::Click, &form, Qt::Key(key), text, modifiers);
+    QMenu *open = nullptr;
+    QTRY_VERIFY((open = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QCOMPARE(open->title(), menu);
+    QCOMPARE(form.menuBar()->activeAction(), open->menuAction());
+    open->close();
+    // The captions are shown as written, with no mnemonic marks in them.
+    QStringList titles;
+    for (QAction *a : form.menuBar()->actions())
+        titles << a->text();
+    QCOMPARE(titles, (QStringList{"Файл", "Правка", "Вид", "Вставка", "Инструменты", "Справка"}));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,7 +1,9 @@
 #include "db/DataList.h"
+#include "foundation/Errors.h"
 #include "foundation/IniFile.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
+#include "widgets/Command.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 #include "widgets/FilterHeader.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
@@ -36,6 +39,11 @@ private Q_SLOTS:
     void lookupBoxMovesListRow();
 
     void dateEditRoundTrip();
+    void dateEditTypingAfterClick_data();
+    void dateEditTypingAfterClick();
+
+    void commandShowsItsError_data();
+    void commandShowsItsError();
 
     void gridSortFollowsCurrentRow();
     void gridSingleSortWhenMultiOff();
@@ -230,6 +238,89 @@ void TestWidgets::dateEditRoundTrip()
     QCOMPARE(edit.value(), TDateTime::encode(2024, 2, 29, 14, 30));
     edit.setValue(TDateTime()); // the empty date is showable, not clamped to another day
     QCOMPARE(edit.value(), TDateTime());
+}
+
+void TestWidgets::dateEditTypingAfterClick_data()
+{
+    QTest::addColumn<int>("at"); // the character clicked, in "15.06.2025"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("inside the day") << 1 << "03" << QDate(2025, 6, 3);
+    QTest::newRow("before the day") << 0 << "28" << QDate(2025, 6, 28);
+    QTest::newRow("inside the month") << 4 << "11" << QDate(2025, 11, 15);
+    QTest::newRow("inside the year") << 8 << "1999" << QDate(1999, 6, 15);
+    QTest::newRow("end of the year") << 10 << "2031" << QDate(2031, 6, 15);
+}
+
+void TestWidgets::dateEditTypingAfterClick()
+{
+    QFETCH(int, at);
+    QFETCH(QString, typed);
+    QFETCH(QDate, date);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    auto *edit = new DateEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(edit);
+    edit->setDate(QDate(2025, 6, 15));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus(); // the click also brings the focus, as it does for a user
+    auto *text = edit->findChild<QLineEdit *>();
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("15.06.2025"));
+    QPoint point(-1, text->height() / 2); // a point that a click puts the cursor at `at` from
+    for (int x = 0; x < text->width() && point.x() < 0; ++x)
+        if (text->cursorPositionAt(QPoint(x, point.y())) == at)
+            point.setX(x);
+    QVERIFY(point.x() >= 0);
+    QTest::mouseClick(text, Qt::LeftButton, {}, point);
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(text, typed);
+    QCOMPARE(edit->date(), date);
+}
+
+void TestWidgets::commandShowsItsError_data()
+{
+    QTest::addColumn<int>("kind"); // 0 nothing thrown, 1 AppError, 2 another std::exception, 3 not an exception class
+    QTest::addColumn<QString>("message");
+    QTest::newRow("done") << 0 << QString();
+    QTest::newRow("program's error") << 1 << "Нельзя удалить лесосеку.";
+    QTest::newRow("library error") << 2 << "disk I/O error";
+    QTest::newRow("anything else") << 3 << "Неизвестная ошибка.";
+}
+
+void TestWidgets::commandShowsItsError()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    MessageRecorder recorder;
+    // A button whose command throws, as a failing storage call does.
+    QPushButton button;
+    int ran = 0;
+    QObject::connect(&button, &QPushButton::clicked, &button, Command([&](bool checked) {
+                         QVERIFY(!checked); // the signal's argument reaches the command
+                         ++ran;
+                         if (kind == 1)
+                             throw AppError(QStringLiteral("Нельзя удалить лесосеку."));
+                         if (kind == 2)
+                             throw std::runtime_error("disk I/O error");
+                         if (kind == 3)
+                             throw 42;
+                     }));
+    button.click(); // would leave through Qt's signal machinery without the wrapper
+    QCOMPARE(ran, 1);
+    QCOMPARE(recorder.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {
+        QCOMPARE(recorder.titles(), QStringList{QStringLiteral("Ошибка")});
+        QCOMPARE(recorder.messages().first().kind, MsgKind::Error);
+    }
+    // The caller learns whether the command ended on an error.
+    QCOMPARE(RunCommand([&] { button.click(); }), true);
+    QCOMPARE(ran, 2);
+    QCOMPARE(RunCommand([] { throw AppError(QStringLiteral("нет")); }), false);
 }
 
 void TestWidgets::gridSortFollowsCurrentRow()
