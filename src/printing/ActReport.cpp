@@ -1,0 +1,232 @@
+#include "printing/ActReport.h"
+
+#include "db/DataList.h"
+#include "db/DataListModel.h"
+#include "foundation/Errors.h"
+#include "printing/InspectionRecord.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QAbstractTextDocumentLayout>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+
+#include <algorithm>
+#include <limits>
+
+#include <kainjow/mustache.hpp>
+
+namespace {
+
+using Mustache = kainjow::mustache::mustache;
+using Data = kainjow::mustache::data;
+
+QString shownPath(const QString &fileName)
+{
+    return QDir::toNativeSeparators(QDir::cleanPath(QDir(fileName).absolutePath()));
+}
+
+QString dateText(const QDate &date)
+{
+    // Day zero stands for a date never entered; the act leaves its place empty.
+    if (!date.isValid() || date == TInspectionRecord::DayZero())
+        return {};
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+std::string utf8(const QString &s)
+{
+    return s.toStdString();
+}
+
+QString recordText(const TInspectionRecord &record, int index)
+{
+    const QVariant v = record.Value(index);
+    switch (TInspectionRecord::FieldDefs().at(index).Kind) {
+    case TFieldKind::Integer:
+        return QString::number(v.toInt());
+    case TFieldKind::Date:
+        return dateText(v.toDate());
+    case TFieldKind::Float:
+        return TDataListModel::displayText(v.toDouble());
+    case TFieldKind::String:
+        break;
+    }
+    return v.toString();
+}
+
+
+// The rows of a table whose top and bottom lie on different pages.
+int firstSplitRow(QTextTable *table, qreal pageHeight)
+{
+    QAbstractTextDocumentLayout *layout = table->document()->documentLayout();
+    for (int r = table->format().headerRowCount(); r < table->rows(); ++r) {
+        qreal top = std::numeric_limits<qreal>::max();
+        qreal bottom = std::numeric_limits<qreal>::lowest();
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            top = std::min(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top());
+            bottom = std::max(bottom, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+        }
+        if (bottom - top < pageHeight && int(top / pageHeight) != int(bottom / pageHeight))
+            return r;
+    }
+    return -1;
+}
+
+void copyRow(QTextTable *from, int fromRow, QTextTable *to, int toRow)
+{
+    for (int c = 0; c < from->columns(); ++c) {
+        const QTextTableCell cell = from->cellAt(fromRow, c);
+        if (cell.row() != fromRow || cell.column() != c)
+            continue; // covered by a spanning cell
+        QTextCursor source = cell.firstCursorPosition();
+        const QTextBlockFormat firstBlock = source.blockFormat();
+        source.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+        QTextTableCell target = to->cellAt(toRow, c);
+        target.setFormat(cell.format());
+        QTextCursor into = target.firstCursorPosition();
+        into.setBlockFormat(firstBlock);
+        into.insertFragment(source.selection());
+        if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+            to->mergeCells(toRow, c, cell.rowSpan(), cell.columnSpan());
+    }
+}
+
+// Qt breaks a table row across two pages; an act keeps each row whole. A
+// table that would break a row goes on as a new table on the next page,
+// with its header rows repeated.
+void keepRowsWhole(QTextDocument &document)
+{
+    const qreal pageHeight = document.pageSize().height();
+    for (int round = 0; round < 1000; ++round) {
+        QTextTable *split = nullptr;
+        int row = -1;
+        for (QTextFrame *frame : document.rootFrame()->childFrames()) {
+            auto *table = qobject_cast<QTextTable *>(frame);
+            if (table && (row = firstSplitRow(table, pageHeight)) >= 0) {
+                split = table;
+                break;
+            }
+        }
+        if (!split)
+            return;
+        const int header = split->format().headerRowCount();
+        if (row == header) { // not one row of it fits: the whole table moves on
+            QTextTableFormat format = split->format();
+            if (format.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
+                return;
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            split->setFormat(format);
+            continue;
+        }
+        QTextCursor after(&document);
+        after.setPosition(split->lastPosition() + 1);
+        after.insertBlock();
+        after.movePosition(QTextCursor::PreviousBlock);
+        QTextTableFormat format = split->format();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QTextTable *rest = after.insertTable(header + split->rows() - row, split->columns(), format);
+        for (int r = 0; r < header; ++r)
+            copyRow(split, r, rest, r);
+        for (int r = row; r < split->rows(); ++r)
+            copyRow(split, r, rest, header + r - row);
+        split->removeRows(row, split->rows() - row);
+    }
+}
+} // namespace
+
+QString LoadReportTemplate(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.exists())
+        throw AppError(QStringLiteral("Не найден файл шаблона отчета \"%1\".").arg(shownPath(fileName)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Не удалось открыть файл шаблона отчета \"%1\": %2")
+                           .arg(shownPath(fileName), file.errorString()));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString RenderActHtml(const QString &templateText, const TInspectionRecord &record, const TDataList &violations)
+{
+    Mustache view(utf8(templateText));
+    if (!view.is_valid())
+        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
+
+    Data context{Data::type::object};
+    if (record.RecordCount() > 0) {
+        const auto &defs = TInspectionRecord::FieldDefs();
+        for (int i = 0; i < defs.size(); ++i)
+            context.set(utf8(defs.at(i).Name), utf8(recordText(record, i)));
+    }
+    Data rows{Data::type::list};
+    if (violations.isOpen()) {
+        const QStringList &columns = violations.columnNames();
+        for (int row = 0; row < violations.rowCount(); ++row) {
+            Data item{Data::type::object};
+            for (int c = 0; c < columns.size(); ++c)
+                item.set(utf8(columns.at(c)), utf8(TDataListModel::displayText(violations.value(row, c))));
+            item.set("LINE", std::to_string(row + 1));
+            rows.push_back(item);
+        }
+    }
+    context.set("DBV", rows);
+
+    const std::string html = view.render(context);
+    if (!view.is_valid())
+        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
+    return QString::fromStdString(html);
+}
+
+std::unique_ptr<QTextDocument> LayoutAct(const QString &html)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDocumentMargin(0);
+    document->setHtml(html);
+    return document;
+}
+
+void SetupActPage(QPrinter &printer)
+{
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(25, 15, 12, 15),
+                                      QPageLayout::Millimeter));
+}
+
+void PrintActDocument(const QTextDocument &document, QPrinter *printer)
+{
+    // Laid out on the printer's own page: an unpaginated document would get two
+    // more centimetres of margin on every side and page numbers from Qt.
+    std::unique_ptr<QTextDocument> pages(document.clone());
+    pages->documentLayout()->setPaintDevice(printer);
+    pages->setPageSize(printer->pageRect(QPrinter::DevicePixel).size());
+    keepRowsWhole(*pages);
+    pages->print(printer);
+}
+
+void WriteActPdf(const QTextDocument &document, const QString &fileName)
+{
+    // The printer says nothing when it cannot open its file: try it first.
+    QFile probe(fileName);
+    if (!probe.open(QIODevice::WriteOnly))
+        throw AppError(QStringLiteral("Не удалось записать файл \"%1\": %2").arg(shownPath(fileName), probe.errorString()));
+    probe.close();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    printer.setDocName(document.metaInformation(QTextDocument::DocumentTitle));
+    SetupActPage(printer);
+    PrintActDocument(document, &printer);
+}
+
+void WriteActOdt(const QTextDocument &document, const QString &fileName)
+{
+    QTextDocumentWriter writer(fileName, QByteArrayLiteral("odf"));
+    if (!writer.write(&document))
+        throw AppError(QStringLiteral("Не удалось записать файл \"%1\".").arg(shownPath(fileName)));
+}
