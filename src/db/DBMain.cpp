@@ -1,6 +1,7 @@
 #include "DBMain.h"
 
 #include "SqlScripts.h"
+#include "db/BackgroundLoad.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
 
@@ -39,7 +40,7 @@ QString errorText(const QSqlError &e)
 
 } // namespace
 
-TDBModule::TDBModule(const QString &databasePath, QObject *parent)
+TDBModule::TDBModule(const QString &databasePath, QObject *parent, Loading loading)
     : QObject(parent), FConnectionName(QStringLiteral("glademark-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     MainConnection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
@@ -57,7 +58,7 @@ TDBModule::TDBModule(const QString &databasePath, QObject *parent)
     Persons->setSql(kPersonsSql);
     Posts->setSql(QStringLiteral("select * from Posts"));
     Powers->setSql(kPowersSql);
-    DataModuleCreate(databasePath);
+    DataModuleCreate(databasePath, loading);
 }
 
 TDBModule::~TDBModule()
@@ -68,7 +69,7 @@ TDBModule::~TDBModule()
     QSqlDatabase::removeDatabase(FConnectionName);
 }
 
-void TDBModule::DataModuleCreate(const QString &databasePath)
+void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
 {
     // Read-write without create: a missing file is an error, never a new empty database.
     MainConnection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
@@ -78,10 +79,22 @@ void TDBModule::DataModuleCreate(const QString &databasePath)
         ShowMessage(errorText(MainConnection.lastError()), QStringLiteral("Ошибка подключения к базе данных"),
                     MsgKind::Error);
 
+    MainInspections->setSql(INSPECTIONS_VIEW);
+    Cuts->setSql(CUTS_LIST);
+    Acts->setSql(ACTS_LIST);
+    Violations->setSql(VIOLATIONS_LIST);
+    if (loading == Loading::Background && MainConnection.isOpen()) {
+        auto *load = new TBackgroundLoad(databasePath, {MainInspections, Cuts, Acts}, this);
+        connect(load, &TBackgroundLoad::failed, this, [](const QString &message) {
+            ShowMessage(message, QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
+        });
+        load->start();
+        return;
+    }
     try {
         if (!MainConnection.isOpen() && !MainConnection.open())
             throw AppError(errorText(MainConnection.lastError()));
-        MainInspections->setSql(INSPECTIONS_LIST);
+        MainInspections->setSql(INSPECTIONS_VIEW);
         MainInspections->open();
         Cuts->setSql(CUTS_LIST);
         Cuts->open();
@@ -141,6 +154,12 @@ QList<qint64> TDBModule::Keys(const QString &statement, const QString &param, qi
     while (q.next())
         keys << q.value(0).toLongLong();
     return keys;
+}
+
+void TDBModule::RefreshRowsOf(TDataList *list, const QString &keysSql, qint64 value)
+{
+    if (list && list->isOpen())
+        list->refreshRows(Keys(keysSql, QStringLiteral("ID"), value));
 }
 
 int TDBModule::NewCutID()

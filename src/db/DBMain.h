@@ -30,8 +30,11 @@ class TDBModule : public QObject
 
 public:
     // Connects to databasePath and opens the main lists; failures are shown
-    // as messages and start-up goes on.
-    explicit TDBModule(const QString &databasePath, QObject *parent = nullptr);
+    // as messages and start-up goes on. In the background, the lists are read
+    // on a worker and arrive after the constructor returns (the program's
+    // start-up, so the window shows at once); the messages then come later.
+    enum class Loading { Now, Background };
+    explicit TDBModule(const QString &databasePath, QObject *parent = nullptr, Loading loading = Loading::Now);
     ~TDBModule() override;
 
     QSqlDatabase MainConnection;
@@ -78,6 +81,20 @@ public:
     void UserValue(TUser &Value);
     int UsersCount();
 
+    // Felling sites (defined in src/cuts).
+    // Starts a new unsaved felling site with its defaults as the current row
+    // of Cuts, dropping any pending change first.
+    void InsertCut();
+    // Stores the pending felling site and refreshes the rows that show it;
+    // raises the database's error with the row still pending.
+    void PostCut();
+    void CancelCut();
+    // Deletes the current felling site with its cleaning methods in one
+    // transaction; false (and nothing deleted) when an act names it or a step fails.
+    bool DeleteCut();
+    bool CutUsed(int CutID);
+    void DeleteCleaning(int CutID);
+
     // Staff, representatives, posts and powers (defined in src/refs).
     void PersonAdd(TPerson &Value);
     void PersonEdit(const TPerson &Value);
@@ -100,6 +117,15 @@ public:
     void PowerValue(TPower &Value);
     int PowersCount();
 
+    // Acts (defined in src/acts).
+    // A new unsaved act of the felling site becomes the current row of Acts.
+    void InsertAct(int CutID);
+    // Deletes the act selected in MainInspections with its violations, and
+    // clears its felling site's INSPECTED when no act of it remains, all in
+    // one transaction; false when the act is not found or a step fails.
+    bool DeleteAct();
+    void DeleteViolations(int ActID);
+
     // Print record (defined in src/printing).
     // The one-record print table; made by the first GenerateAct, owned by this module.
     TInspectionRecord *Inspection = nullptr;
@@ -121,9 +147,12 @@ public:
     // The first column of every row the statement with the one integer
     // parameter finds: the keys of the rows a write changed, for refreshRows().
     QList<qint64> Keys(const QString &statement, const QString &param, qint64 value);
+    // Re-reads, in an open list, the rows whose keys keysSql (one parameter
+    // :ID) finds for value: the rows that show what a write changed.
+    void RefreshRowsOf(TDataList *list, const QString &keysSql, qint64 value);
 
 private:
-    void DataModuleCreate(const QString &databasePath);
+    void DataModuleCreate(const QString &databasePath, Loading loading);
     void DataModuleDestroy();
     static bool IsTableEmptyFD(const TDataList *list);
     static void UpdateTableFD(TDataList *list);

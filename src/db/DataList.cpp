@@ -1,5 +1,6 @@
 #include "DataList.h"
 
+#include "db/BackgroundLoad.h"
 #include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
 
@@ -14,46 +15,6 @@ namespace {
 QString upper(const QString &s)
 {
     return s.toUpper();
-}
-
-using StmtPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
-
-// Binds the list's named values and then the positional extras.
-void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const QStringList &names, const QVariantMap &params,
-             const QVariantList &extra, std::vector<QByteArray> &keepAlive)
-{
-    auto bind = [&](int idx, const QVariant &v) {
-        int rc;
-        if (v.isNull() || !v.isValid())
-            rc = sqlite3_bind_null(stmt, idx);
-        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
-        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
-                 || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Bool)
-            rc = sqlite3_bind_int64(stmt, idx, v.toLongLong());
-        else {
-            keepAlive.push_back(v.toString().toUtf8());
-            rc = sqlite3_bind_text(stmt, idx, keepAlive.back().constData(), int(keepAlive.back().size()),
-                                   SQLITE_STATIC);
-        }
-        if (rc != SQLITE_OK)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
-    };
-    for (const QString &name : names) {
-        const QByteArray placeholder = (QLatin1Char(':') + name).toUtf8();
-        const int idx = sqlite3_bind_parameter_index(stmt, placeholder.constData());
-        if (idx > 0)
-            bind(idx, params.value(upper(name)));
-    }
-    // Positional '?' marks are numbered after the named ones.
-    const int total = sqlite3_bind_parameter_count(stmt);
-    int next = 0;
-    for (int idx = 1; idx <= total && next < extra.size(); ++idx) {
-        const char *name = sqlite3_bind_parameter_name(stmt, idx);
-        if (name && name[0] != '?')
-            continue;
-        bind(idx, extra[next++]);
-    }
 }
 
 } // namespace
@@ -117,10 +78,16 @@ QStringList TDataList::parameterNames(const QString &sql)
 
 void TDataList::open()
 {
+    waitLoaded();
     if (isOpen())
         return;
     TRowStore store;
     readAll(store, FSql);
+    adoptRows(std::move(store));
+}
+
+void TDataList::adoptRows(TRowStore &&store)
+{
     Q_EMIT aboutToReset();
     FStore = std::move(store);
     FColumnIndex.clear();
@@ -132,6 +99,33 @@ void TDataList::open()
     FCurrent = FVisible.empty() ? -1 : 0;
     Q_EMIT reset();
     Q_EMIT currentRowChanged(FCurrent);
+}
+
+void TDataList::setLoader(TBackgroundLoad *loader)
+{
+    FLoader = loader;
+}
+
+bool TDataList::isLoading() const
+{
+    return FLoader && FLoader->isLoading(this);
+}
+
+void TDataList::waitLoaded()
+{
+    if (!FLoader)
+        return;
+    const QPointer<TBackgroundLoad> loader = FLoader;
+    loader->finish();
+    if (loader && FLoader == loader) {
+        // Not read yet (a write held the reader off): read it here, on the
+        // program's own connection, which also sees that write.
+        FLoader = nullptr;
+        loader->release(this);
+        TRowStore store;
+        readAll(store, FSql);
+        adoptRows(std::move(store));
+    }
 }
 
 void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariantList &extra) const
@@ -179,21 +173,7 @@ void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariant
         return;
     }
 
-    sqlite3_stmt *raw = nullptr;
-    const QByteArray sql = sqlText.toUtf8();
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
-    const StmtPtr stmt(raw, sqlite3_finalize);
-    std::vector<QByteArray> keepAlive;
-    bindAll(db, raw, params, FParams, extra, keepAlive);
-
-    store.setColumns(raw);
-    int rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        store.appendFrom(raw);
-    if (rc != SQLITE_DONE)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
-    store.finish();
+    store = TRowStore::read(db, sqlText, FParams, extra);
 }
 
 void TDataList::rebuildVisible()
@@ -207,6 +187,11 @@ void TDataList::rebuildVisible()
 
 void TDataList::close()
 {
+    if (FLoader) {
+        const QPointer<TBackgroundLoad> loader = FLoader;
+        FLoader = nullptr;
+        loader->release(this);
+    }
     if (!isOpen())
         return;
     Q_EMIT aboutToReset();
@@ -224,6 +209,7 @@ void TDataList::close()
 
 void TDataList::refresh()
 {
+    waitLoaded();
     if (!isOpen())
         return;
     const qint64 key = FCurrent >= 0 && columnCount() > 0 ? value(FCurrent, 0).toLongLong() : 0;
@@ -256,6 +242,7 @@ void TDataList::refresh()
 
 void TDataList::refreshRows(const QList<qint64> &keys)
 {
+    waitLoaded();
     if (!isOpen() || keys.isEmpty() || columnCount() == 0)
         return;
     dropPending();
@@ -412,6 +399,7 @@ bool TDataList::next()
 
 bool TDataList::locate(const QString &column, const QVariant &value)
 {
+    waitLoaded();
     const int col = fieldIndex(column);
     if (col < 0)
         throw AppError(QStringLiteral("Поле %1 не найдено").arg(column));
@@ -552,6 +540,7 @@ void TDataList::masterMoved()
 
 void TDataList::setFilter(RowFilter filter)
 {
+    waitLoaded();
     dropPending();
     QVariant key;
     if (FCurrent >= 0 && columnCount() > 0)

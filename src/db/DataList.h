@@ -17,6 +17,7 @@
 #include <vector>
 
 class TDataListModel;
+class TBackgroundLoad;
 
 // A list of rows read from one statement, with a current row that views and
 // bound fields follow, like a database cursor. It reads every row into memory
@@ -53,6 +54,10 @@ public:
     void open();
     void close();
     bool isOpen() const { return FState != State::Inactive; }
+    // Being read in the background (see TBackgroundLoad): closed until its rows arrive.
+    bool isLoading() const;
+    // Blocks until a background read of this list is in (or reads it here).
+    void waitLoaded();
     // Re-reads and finds the current row again by its first column; a closed list stays closed.
     void refresh();
     // Re-reads only the rows whose first column holds one of the keys: a row
@@ -138,6 +143,9 @@ Q_SIGNALS:
     void pendingValueChanged(int column);
 
 private:
+    friend class TBackgroundLoad;
+    void setLoader(TBackgroundLoad *loader);
+    void adoptRows(TRowStore &&store);
     void readAll(TRowStore &store, const QString &sql, const QVariantList &extra = {}) const;
     void rebuildVisible();
     void ensureTableInfo() const;
@@ -173,6 +181,7 @@ private:
     QPointer<TDataList> FMaster;
     QString FMasterColumn;
     TDataListModel *FModel = nullptr;
+    QPointer<TBackgroundLoad> FLoader;
 };
 
 #include "db/DataListModel.h"

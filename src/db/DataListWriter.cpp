@@ -2,6 +2,7 @@
 // store it in the list's own table.
 #include "DataList.h"
 
+#include "db/BackgroundLoad.h"
 #include "foundation/Errors.h"
 
 #include <QDate>
@@ -31,6 +32,7 @@ QString quoted(const QString &name)
 
 void TDataList::edit()
 {
+    waitLoaded();
     if (!isOpen())
         throw AppError(QStringLiteral("Список закрыт"));
     if (isEditing())
@@ -45,6 +47,7 @@ void TDataList::edit()
 
 void TDataList::append()
 {
+    waitLoaded();
     if (!isOpen())
         throw AppError(QStringLiteral("Список закрыт"));
     dropPending();
@@ -185,6 +188,7 @@ void TDataList::writePending()
         values << it.value();
     }
 
+    const TWriteGate gate;
     QSqlQuery q(database());
     if (FState == State::Insert) {
         QStringList marks;
@@ -268,12 +272,14 @@ void TDataList::deleteCurrent()
         return;
     }
     cancel();
+    waitLoaded();
     if (!isOpen() || FCurrent < 0)
         throw AppError(QStringLiteral("Нет записи для удаления"));
     ensureTableInfo();
     const int keyCol = fieldIndex(FKey);
     if (keyCol < 0)
         throw AppError(QStringLiteral("В списке нет ключевого поля %1").arg(FKey));
+    const TWriteGate gate;
     QSqlQuery q(database());
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(FTable), quoted(FKey))))
         throw AppError(sqlError(q));

@@ -1,6 +1,9 @@
 #include "RowStore.h"
 
+#include "foundation/Errors.h"
+
 #include <QHash>
+#include <QVariantMap>
 
 #include <bit>
 #include <cstring>
@@ -14,6 +17,44 @@ enum CellType : quint8 { Null = 0, Int = 1, Real = 2, Text = 3 };
 // Past this share of distinct texts a column stops interning: the table of
 // distinct values would cost more than it saves.
 constexpr int kInternProbeRows = 2000;
+
+QString upper(const QString &s)
+{
+    return s.toUpper();
+}
+
+// Binds ':NAME' marks from params and '?' marks, in order, from extra.
+void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const QVariantMap &params, const QVariantList &extra,
+             std::vector<QByteArray> &keepAlive)
+{
+    const int total = sqlite3_bind_parameter_count(stmt);
+    int next = 0;
+    for (int idx = 1; idx <= total; ++idx) {
+        const char *name = sqlite3_bind_parameter_name(stmt, idx);
+        QVariant v;
+        if (name && name[0] == ':')
+            v = params.value(upper(QString::fromUtf8(name + 1)));
+        else if (next < extra.size())
+            v = extra[next++];
+        int rc;
+        if (v.isNull() || !v.isValid())
+            rc = sqlite3_bind_null(stmt, idx);
+        else if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+            rc = sqlite3_bind_double(stmt, idx, v.toDouble());
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt
+                 || v.typeId() == QMetaType::ULongLong || v.typeId() == QMetaType::Bool)
+            rc = sqlite3_bind_int64(stmt, idx, v.toLongLong());
+        else {
+            keepAlive.push_back(v.toString().toUtf8());
+            rc = sqlite3_bind_text(stmt, idx, keepAlive.back().constData(), int(keepAlive.back().size()),
+                                   SQLITE_STATIC);
+        }
+        if (rc != SQLITE_OK)
+            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+}
+
+using StmtPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 
 } // namespace
 
@@ -236,4 +277,25 @@ void TRowStore::removeRow(int row)
         col->type.erase(col->type.begin() + row);
     }
     --FRows;
+}
+
+TRowStore TRowStore::read(sqlite3 *db, const QString &sqlText, const QVariantMap &params, const QVariantList &extra)
+{
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray sql = sqlText.toUtf8();
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    const StmtPtr stmt(raw, sqlite3_finalize);
+    std::vector<QByteArray> keepAlive;
+    bindAll(db, raw, params, extra, keepAlive);
+
+    TRowStore store;
+    store.setColumns(raw);
+    int rc;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
+        store.appendFrom(raw);
+    if (rc != SQLITE_DONE)
+        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+    store.finish();
+    return store;
 }

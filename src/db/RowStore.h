@@ -4,11 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
 #include <QVector>
 
 #include <memory>
 #include <vector>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of one result in memory, column by column: an 8-byte slot and a
@@ -21,6 +24,11 @@ public:
     ~TRowStore();
     TRowStore(TRowStore &&) noexcept;
     TRowStore &operator=(TRowStore &&) noexcept;
+
+    // Every row of a statement; named parameters from params (names in upper
+    // case, without the colon), then positional '?' marks from extra.
+    // Raises AppError with the engine's message.
+    static TRowStore read(sqlite3 *db, const QString &sql, const QVariantMap &params, const QVariantList &extra = {});
 
     void clear();
     // Takes the column names of a prepared statement; clears the rows.

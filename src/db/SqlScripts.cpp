@@ -65,6 +65,10 @@ const QString INSPECTIONS_LIST = QStringLiteral(
     "LEFT JOIN [CQSTATES] ON INSPECTIONS.ID_QSTATE = CQSTATES.ID_STATE "
     "LEFT JOIN [CQOFFERS] ON INSPECTIONS.ID_QOFFER = CQOFFERS.ID_OFFER");
 
+const QString INSPECTIONS_VIEW = QStringLiteral(
+    "SELECT ID_INSPECTION, ID_CUT, DATE, FORESTRY_NAME, SUBFORESTRY_NAME, COMPARTMENT, STAND, AREA, TYPE_NAME, "
+    "CUTKIND_NAME, USER_NAME FROM (") + INSPECTIONS_LIST + QStringLiteral(")");
+
 // CUTS stays the first table after FROM: the editable list writes back to it.
 // The inner joins drop a site whose enterprise, forestry district, kind, method
 // or accounting method has no row; the forest user is optional.

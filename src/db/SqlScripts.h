@@ -32,6 +32,9 @@ extern const QString CQOFFER_LIST;
 // Data lists
 extern const QString ACTS_LIST;
 extern const QString INSPECTIONS_LIST;
+// The acts view: the keys the commands need and the columns its grid shows,
+// read from INSPECTIONS_LIST, so that SQLite drops the joins nobody reads.
+extern const QString INSPECTIONS_VIEW;
 extern const QString CUTS_LIST;
 extern const QString VIOLATIONS_LIST;     // :ID_INSPECTION
 extern const QString PERSONS_LIST;

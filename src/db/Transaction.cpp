@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "db/BackgroundLoad.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
 
@@ -13,7 +14,7 @@ std::atomic<int> savepointCounter{0};
 }
 
 TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lists)
-    : FConnection(db.connectionName()), FName(QStringLiteral("glademark_%1").arg(++savepointCounter))
+    : FGate(std::make_unique<TWriteGate>()), FConnection(db.connectionName()), FName(QStringLiteral("glademark_%1").arg(++savepointCounter))
 {
     for (TDataList *l : lists)
         touch(l);

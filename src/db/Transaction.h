@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <memory>
+
 class TDataList;
 
 // Writes that belong together: begun on construction, kept only by commit().
@@ -32,6 +34,7 @@ public:
 private:
     void exec(const QString &sql);
 
+    std::unique_ptr<class TWriteGate> FGate; // no background read holds the write up
     QString FConnection;
     QString FName;
     QList<QPointer<TDataList>> FLists;

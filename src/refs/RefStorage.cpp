@@ -53,6 +53,10 @@ void ReadPerson(const TDataList *list, const PersonColumns &cols, TCustomPerson 
     Value.PatroName = list->asString(QStringLiteral("PATRO_NAME"));
 }
 
+// The rows of other lists that show a changed name.
+const QString kPowersOfRepresentative = QStringLiteral("SELECT ID_POFATTORNEY FROM POWERS WHERE ID_USERPERSON = :ID");
+const QString kActsOfPower = QStringLiteral("SELECT ID_INSPECTION FROM INSPECTIONS WHERE ID_POWER = :ID");
+
 } // namespace
 
 // ---- Staff members -------------------------------------------------------
@@ -61,13 +65,13 @@ void TDBModule::PersonAdd(TPerson &Value)
 {
     Value.SetID(PersonsMaxID());
     AppendPerson(Persons, kStaff, Value);
-    UpdateTable(PersonsId);
+    Persons->refreshRows({Value.ID()}); // the joined post and enterprise names
 }
 
 void TDBModule::PersonEdit(const TPerson &Value)
 {
     EditPerson(Persons, kStaff, Value);
-    UpdateTable(PersonsId);
+    Persons->refreshRows({Value.ID()});
 }
 
 bool TDBModule::PersonUsed(int ID)
@@ -81,7 +85,6 @@ bool TDBModule::PersonDelete()
     if (PersonUsed(id))
         return false;
     Persons->deleteCurrent();
-    UpdateTable(PersonsId);
     return true;
 }
 
@@ -109,15 +112,16 @@ void TDBModule::UserPersonAdd(TUserPerson &Value)
 {
     Value.SetID(UserPersonsMaxID());
     AppendPerson(UserPersons, kRepresentative, Value);
-    UpdateTable(UserPersonsId);
+    UserPersons->refreshRows({Value.ID()});
 }
 
 void TDBModule::UserPersonEdit(const TUserPerson &Value)
 {
+    const int id = UserPersons->asInteger(kRepresentative.key);
     EditPerson(UserPersons, kRepresentative, Value);
-    UpdateTable(UserPersonsId);
+    UserPersons->refreshRows({id});
     // The powers list shows the representative's family name.
-    UpdateTable(PowersID);
+    RefreshRowsOf(Powers, kPowersOfRepresentative, id);
 }
 
 bool TDBModule::UserPersonUsed(int ID)
@@ -131,7 +135,6 @@ bool TDBModule::UserPersonDelete()
     if (UserPersonUsed(id))
         return false;
     UserPersons->deleteCurrent();
-    UpdateTable(UserPersonsId);
     return true;
 }
 
@@ -150,9 +153,7 @@ void TDBModule::PostInsert(TPost &Value)
     Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
     Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
-    // The posted row stays in Posts as it is; the person lists show post names.
-    UpdateTable(UserPersonsId);
-    UpdateTable(PersonsId);
+    // No person holds the new post yet: the person lists show nothing new.
 }
 
 void TDBModule::PostEdit(const TPost &Value)
@@ -178,7 +179,6 @@ bool TDBModule::PostDelete()
     if (PostUsed(id))
         return false;
     Posts->deleteCurrent();
-    UpdateTable(PostsID);
     return true;
 }
 
@@ -201,19 +201,22 @@ void TDBModule::PowerAdd(TPower &Value)
     Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
     Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
     Powers->post();
-    UpdateTable(PowersID);
+    Powers->refreshRows({Value.ID()}); // the joined representative and forest user
 }
 
 void TDBModule::PowerEdit(const TPower &Value)
 {
     TPendingScope pending(Powers);
+    const int id = Powers->asInteger(QStringLiteral("ID_POFATTORNEY"));
     Powers->edit();
     Powers->setValue(QStringLiteral("ID_USERPERSON"), Value.UserPerson().ID());
     Powers->setValue(QStringLiteral("NUMBER"), Value.Number);
     Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
     Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
     Powers->post();
-    UpdateTable(PowersID);
+    Powers->refreshRows({id});
+    // Acts show the number and date of their power.
+    RefreshRowsOf(MainInspections, kActsOfPower, id);
 }
 
 bool TDBModule::PowerUsed(int ID)
@@ -227,7 +230,6 @@ bool TDBModule::PowerDelete()
     if (PowerUsed(id))
         return false;
     Powers->deleteCurrent();
-    UpdateTable(PowersID);
     return true;
 }
 

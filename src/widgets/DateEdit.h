@@ -9,6 +9,8 @@
 class DateEdit : public QDateEdit
 {
     Q_OBJECT
+    // The bound value of a data link, with its time of day.
+    Q_PROPERTY(TDateTime value READ value WRITE setValue NOTIFY valueChanged USER true)
 
 public:
     explicit DateEdit(QWidget *parent = nullptr);

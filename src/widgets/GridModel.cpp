@@ -27,6 +27,18 @@ void GridModel::setList(TDataList *list)
         connect(FList, &TDataList::aboutToReset, this, &GridModel::listAboutToReset);
         connect(FList, &TDataList::reset, this, &GridModel::listReset);
         connect(FList, &TDataList::rowChanged, this, &GridModel::listRowChanged);
+        connect(FList, &TDataList::rowsAboutToBeInserted, this,
+                [this](int first, int last) { beginInsertRows({}, first, last); });
+        connect(FList, &TDataList::rowsInserted, this, [this] {
+            FRows = FList->rowCount();
+            endInsertRows();
+        });
+        connect(FList, &TDataList::rowsAboutToBeRemoved, this,
+                [this](int first, int last) { beginRemoveRows({}, first, last); });
+        connect(FList, &TDataList::rowsRemoved, this, [this] {
+            FRows = FList->rowCount();
+            endRemoveRows();
+        });
     }
     resolveFields();
     FRows = FList ? FList->rowCount() : 0;

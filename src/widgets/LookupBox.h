@@ -17,6 +17,8 @@ class LookupModel;
 class LookupBox : public QComboBox
 {
     Q_OBJECT
+    // The bound value of a data link.
+    Q_PROPERTY(QVariant keyValue READ keyValue WRITE setKeyValue NOTIFY keyValueChanged USER true)
 
 public:
     explicit LookupBox(QWidget *parent = nullptr);

@@ -10,6 +10,8 @@
 class NumberEdit : public QLineEdit
 {
     Q_OBJECT
+    // The bound value of a data link.
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged USER true)
 
 public:
     explicit NumberEdit(QWidget *parent = nullptr);

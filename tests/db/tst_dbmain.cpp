@@ -1,4 +1,5 @@
 #include "db/DBMain.h"
+#include "db/Transaction.h"
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
@@ -7,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -36,6 +38,9 @@ private Q_SLOTS:
     void startWithoutInspectionsTable();
     void startOnMissingFile();
     void versionAndCompress();
+    void backgroundStartMatchesForeground();
+    void writeDuringBackgroundStart();
+    void backgroundStartWithoutInspectionsTable();
 };
 
 void TestDBMain::startsOnEmptyDatabase()
@@ -199,3 +204,71 @@ void TestDBMain::versionAndCompress()
 
 QTEST_GUILESS_MAIN(TestDBMain)
 #include "tst_dbmain.moc"
+
+namespace {
+
+QStringList rowsOf(const TDataList &list)
+{
+    QStringList rows;
+    for (int r = 0; r < list.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list.columnCount(); ++c)
+            cells << list.value(r, c).toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestDBMain::backgroundStartMatchesForeground()
+{
+    TestDatabase db(true);
+    MessageRecorder messages;
+    TDBModule now(db.path());
+    TDBModule later(db.path(), nullptr, TDBModule::Loading::Background);
+    // The rows arrive through the event loop, in order.
+    QTRY_VERIFY(later.Acts->isOpen());
+    QVERIFY(later.MainInspections->isOpen());
+    QVERIFY(later.Cuts->isOpen());
+    QVERIFY(messages.messages().isEmpty());
+    QCOMPARE(rowsOf(*later.MainInspections), rowsOf(*now.MainInspections));
+    QCOMPARE(rowsOf(*later.Cuts), rowsOf(*now.Cuts));
+    QCOMPARE(rowsOf(*later.Acts), rowsOf(*now.Acts));
+    QVERIFY(now.MainInspections->rowCount() > 0);
+}
+
+// A write while the lists are still being read goes through at once, and the
+// lists then show it; a command that needs a list waits for its rows.
+void TestDBMain::writeDuringBackgroundStart()
+{
+    TestDatabase db(true);
+    MessageRecorder messages;
+    TDBModule module(db.path(), nullptr, TDBModule::Loading::Background);
+    {
+        TTransaction tx(module.MainConnection);
+        QSqlQuery q(module.MainConnection);
+        QVERIFY(q.exec(QStringLiteral("UPDATE CUTS SET COMPARTMENT = '777' WHERE ID_CUT = 1")));
+        tx.commit();
+    }
+    QVERIFY(module.Cuts->locate(QStringLiteral("ID_CUT"), 1)); // waits for the rows
+    QCOMPARE(module.Cuts->asString(QStringLiteral("COMPARTMENT")), QStringLiteral("777"));
+    QTRY_VERIFY(module.Acts->isOpen());
+    QVERIFY(messages.messages().isEmpty());
+}
+
+void TestDBMain::backgroundStartWithoutInspectionsTable()
+{
+    TestDatabase db;
+    db.exec(QStringLiteral("DROP TABLE INSPECTIONS"));
+    MessageRecorder messages;
+    TDBModule module(db.path(), nullptr, TDBModule::Loading::Background);
+    QTRY_COMPARE(messages.titles(), QStringList{QStringLiteral("Ошибка открытия базовых таблиц")});
+    QVERIFY(messages.texts().first().contains(QStringLiteral("INSPECTIONS")));
+    QTest::qWait(50);
+    QCOMPARE(messages.messages().size(), 1);
+    QVERIFY(!module.MainInspections->isOpen());
+    QVERIFY(!module.Cuts->isOpen());
+    QVERIFY(!module.Acts->isOpen());
+    QVERIFY(!module.Cuts->isLoading());
+}

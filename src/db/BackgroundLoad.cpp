@@ -1,0 +1,217 @@
+#include "BackgroundLoad.h"
+
+#include "db/DataList.h"
+#include "db/RowStore.h"
+#include "foundation/Errors.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
+
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include <sqlite3.h>
+
+namespace {
+// Loaders alive on the user-interface thread, and how many write gates are open.
+QSet<TBackgroundLoad *> &loaders()
+{
+    static QSet<TBackgroundLoad *> all;
+    return all;
+}
+int gateDepth = 0;
+} // namespace
+
+struct TBackgroundLoad::State {
+    struct Item {
+        QPointer<TDataList> list;
+        QString sql;
+        QVariantMap params;
+        std::optional<TRowStore> rows; // read, not yet handed over
+        bool delivered = false;
+    };
+    QString file;
+    std::vector<Item> items;
+    std::thread worker;
+    std::atomic<sqlite3 *> db{nullptr};
+    std::atomic<bool> stop{false};
+    QMutex mutex;  // guards rows and error between the threads
+    QString error; // the first failure; ends the loading
+    bool failedShown = false;
+    int next = 0; // the first item not read yet (worker)
+};
+
+TBackgroundLoad::TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent)
+    : QObject(parent), FState(std::make_unique<State>())
+{
+    FState->file = databaseFile;
+    for (TDataList *l : lists) {
+        QVariantMap params;
+        for (const QString &name : TDataList::parameterNames(l->sql()))
+            params.insert(name.toUpper(), l->param(name));
+        FState->items.push_back({l, l->sql(), params, std::nullopt, false});
+        l->setLoader(this);
+    }
+    loaders().insert(this);
+}
+
+TBackgroundLoad::~TBackgroundLoad()
+{
+    loaders().remove(this);
+    stopWorker();
+    for (auto &item : FState->items)
+        if (item.list)
+            item.list->setLoader(nullptr);
+}
+
+void TBackgroundLoad::start()
+{
+    if (FState->worker.joinable() || gateDepth > 0)
+        return;
+    {
+        const QMutexLocker lock(&FState->mutex);
+        if (!FState->error.isEmpty() || FState->next >= int(FState->items.size()))
+            return;
+    }
+    FState->stop = false;
+    FState->worker = std::thread([this] { run(); });
+}
+
+void TBackgroundLoad::run()
+{
+    sqlite3 *db = nullptr;
+    const QByteArray file = FState->file.toUtf8();
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        const QMutexLocker lock(&FState->mutex);
+        FState->error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+        return;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    FState->db = db;
+    while (!FState->stop) {
+        int index;
+        {
+            const QMutexLocker lock(&FState->mutex);
+            index = FState->next;
+        }
+        if (index >= int(FState->items.size()))
+            break;
+        State::Item &item = FState->items[size_t(index)];
+        try {
+            TRowStore rows = TRowStore::read(db, item.sql, item.params);
+            const QMutexLocker lock(&FState->mutex);
+            item.rows = std::move(rows);
+            ++FState->next;
+        } catch (const AppError &e) {
+            // An interrupted read is not a failure: it runs again after the write.
+            if (FState->stop)
+                break;
+            const QMutexLocker lock(&FState->mutex);
+            FState->error = e.message();
+            break;
+        }
+        QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+    }
+    FState->db = nullptr;
+    sqlite3_close(db);
+    QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+}
+
+void TBackgroundLoad::deliver()
+{
+    QString error;
+    for (auto &item : FState->items) {
+        std::optional<TRowStore> rows;
+        {
+            const QMutexLocker lock(&FState->mutex);
+            if (item.delivered)
+                continue;
+            if (!item.rows) {
+                error = FState->error;
+                break;
+            }
+            rows = std::move(item.rows);
+            item.rows.reset();
+            item.delivered = true;
+        }
+        if (item.list) {
+            item.list->setLoader(nullptr);
+            item.list->adoptRows(std::move(*rows));
+            Q_EMIT listLoaded(item.list);
+        }
+    }
+    if (!error.isEmpty() && !FState->failedShown) {
+        FState->failedShown = true;
+        // The lists after the failing one stay closed.
+        for (auto &item : FState->items)
+            if (!item.delivered && item.list)
+                item.list->setLoader(nullptr);
+        Q_EMIT failed(error);
+    }
+}
+
+void TBackgroundLoad::stopWorker()
+{
+    if (!FState->worker.joinable())
+        return;
+    FState->stop = true;
+    if (sqlite3 *db = FState->db.load())
+        sqlite3_interrupt(db);
+    FState->worker.join();
+}
+
+void TBackgroundLoad::finish()
+{
+    if (FState->worker.joinable())
+        FState->worker.join();
+    deliver();
+}
+
+void TBackgroundLoad::release(TDataList *list)
+{
+    if (FState->worker.joinable())
+        FState->worker.join();
+    {
+        const QMutexLocker lock(&FState->mutex);
+        for (size_t i = 0; i < FState->items.size(); ++i) {
+            auto &item = FState->items[i];
+            if (item.list != list || item.delivered)
+                continue;
+            item.delivered = true;
+            item.rows.reset();
+            if (FState->next == int(i))
+                ++FState->next;
+        }
+    }
+    start();
+}
+
+bool TBackgroundLoad::isLoading(const TDataList *list) const
+{
+    for (const auto &item : FState->items)
+        if (item.list == list)
+            return !item.delivered && !FState->failedShown;
+    return false;
+}
+
+void TBackgroundLoad::pauseAll()
+{
+    if (gateDepth++ > 0)
+        return;
+    for (TBackgroundLoad *l : std::as_const(loaders()))
+        l->stopWorker();
+}
+
+void TBackgroundLoad::resumeAll()
+{
+    if (--gateDepth > 0)
+        return;
+    for (TBackgroundLoad *l : std::as_const(loaders())) {
+        l->deliver();
+        l->start();
+    }
+}

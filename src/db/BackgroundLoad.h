@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TDataList;
+
+// Reads the statements of several lists, in order, on a worker thread over a
+// read-only connection of its own, and hands each list its rows on the
+// user-interface thread as soon as they are read, so a window shows before
+// its big lists are in. The first list that fails stops the rest: they stay
+// closed and failed() tells why.
+//
+// A list that is still loading counts as closed; anything that needs its rows
+// (edit, locate, refresh, a command) first waits for them (TDataList calls
+// finish()). A write never waits behind a read: TWriteGate interrupts the
+// worker for the length of the write, and the read then starts again, so it
+// sees the write.
+class TBackgroundLoad : public QObject
+{
+    Q_OBJECT
+
+public:
+    TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent = nullptr);
+    ~TBackgroundLoad() override;
+
+    void start();
+    // Waits for the worker and hands every list read its rows.
+    void finish();
+    bool isLoading(const TDataList *list) const;
+    // The list will be read elsewhere: skip it, go on with the others.
+    void release(TDataList *list);
+
+    // While any gate lives, every loader is stopped; it reads on afterwards.
+    static void pauseAll();
+    static void resumeAll();
+
+Q_SIGNALS:
+    void listLoaded(TDataList *list);
+    void failed(const QString &message);
+
+private:
+    struct State;
+    void run();
+    void deliver();
+    void stopWorker();
+
+    std::unique_ptr<State> FState;
+};
+
+// Holds every background read off the database while a write runs.
+class TWriteGate
+{
+public:
+    TWriteGate() { TBackgroundLoad::pauseAll(); }
+    ~TWriteGate() { TBackgroundLoad::resumeAll(); }
+    TWriteGate(const TWriteGate &) = delete;
+    TWriteGate &operator=(const TWriteGate &) = delete;
+};
