@@ -1,0 +1,332 @@
+// The printed act: the text of the rendered PDF against expected files, values
+// that look like markup printing literally, the template against the record,
+// the exports, the preview dialog, and the main window's print command.
+#include "ActFixture.h"
+#include "db/DBMain.h"
+#include "db/DataList.h"
+#include "foundation/BasicTypes.h"
+#include "foundation/Errors.h"
+#include "foundation/FileUtils.h"
+#include "printing/ActReport.h"
+#include "printing/Inspection.h"
+#include "printing/InspectionRecord.h"
+#include "support/MessageRecorder.h"
+#include "support/TestDatabase.h"
+#include "ui/Main.h"
+
+#include <QAction>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kTestsDir = QStringLiteral(GLADEMARK_PRINTING_TESTS);
+
+QString sourceTemplate()
+{
+    return kTestsDir + "/../../reports/Standart.fr3";
+}
+
+// The text of a PDF as pdftotext lays it out, without trailing blanks.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()));
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    for (QString &line : lines) {
+        while (line.endsWith(' '))
+            line.chop(1);
+    }
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestActPrint : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir FDir;
+    std::unique_ptr<TPathFinder> FPaths;
+    std::unique_ptr<MessageRecorder> FMessages;
+    std::unique_ptr<TestDatabase> FDb;
+    std::unique_ptr<TDBModule> FModule;
+    std::unique_ptr<TFormMain> FForm;
+    QStringList FShown; // plain text of every act the preview was given
+    QString FPdf;       // where the preview writes the act, when set
+
+    void startModule()
+    {
+        FModule = std::make_unique<TDBModule>(FDb->path());
+        DBModule = FModule.get();
+    }
+
+    void startWindow(const QString &exeDir)
+    {
+        FPaths = std::make_unique<TPathFinder>(FDir.filePath("appdata"), exeDir);
+        SystemPath = FPaths.get();
+        startModule();
+        FForm = std::make_unique<TFormMain>();
+    }
+
+    // The act that is current, printed through the preview seam.
+    void print(int act)
+    {
+        QVERIFY(DBModule->MainInspections->locate("ID_INSPECTION", act));
+        InspectionPrint(sourceTemplate());
+    }
+
+    void trigger()
+    {
+        QAction *a = FForm->action("FilePrint");
+        QVERIFY(a);
+        a->trigger();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        FMessages = std::make_unique<MessageRecorder>();
+        FDb = std::make_unique<TestDatabase>();
+        FillActFixture(*FDb);
+        FShown.clear();
+        FPdf.clear();
+        SetReportPreview([this](QTextDocument &document) {
+            FShown << document.toPlainText();
+            if (!FPdf.isEmpty())
+                WriteActPdf(document, FPdf);
+        });
+    }
+
+    void cleanup()
+    {
+        SetReportPreview({});
+        FForm.reset();
+        DBModule = nullptr;
+        FModule.reset();
+        SystemPath = nullptr;
+        FPaths.reset();
+        FDb.reset();
+        FMessages.reset();
+    }
+
+    // The act on paper, as text: set GLADEMARK_UPDATE_GOLDEN=1 to write the
+    // expected files anew after a deliberate change of the template.
+    void printedText_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("three violations") << 1 << "act_three_violations.txt";
+        QTest::newRow("no violations") << 2 << "act_no_violations.txt";
+    }
+
+    void printedText()
+    {
+        QFETCH(int, act);
+        QFETCH(QString, expected);
+        startModule();
+        FPdf = FDir.filePath(expected + ".pdf");
+        print(act);
+        QCOMPARE(FShown.size(), 1);
+        const QString text = pdfText(FPdf);
+
+        QFile golden(kTestsDir + '/' + expected);
+        if (qEnvironmentVariableIsSet("GLADEMARK_UPDATE_GOLDEN")) {
+            QVERIFY(golden.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            golden.write(text.toUtf8());
+            QSKIP("expected file written");
+        }
+        QVERIFY2(golden.open(QIODevice::ReadOnly), qPrintable(golden.fileName()));
+        const QStringList want = QString::fromUtf8(golden.readAll()).split('\n');
+        const QStringList got = text.split('\n');
+        for (int i = 0; i < std::min(want.size(), got.size()); ++i)
+            QCOMPARE(got.at(i), want.at(i));
+        QCOMPARE(got.size(), want.size());
+    }
+
+    void markupPrintsLiterally_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::newRow("staff name") << QString("UPDATE PERSONS SET FAMILY_NAME = :V WHERE ID_PERSON = 2");
+        QTest::newRow("violation notice") << QString("UPDATE VIOLATIONS SET NOTICE = :V WHERE ID_VIOLATION = 2");
+        QTest::newRow("decision") << QString("UPDATE INSPECTIONS SET DECISION = :V WHERE ID_INSPECTION = 1");
+        QTest::newRow("reference name") << QString("UPDATE REGIONS SET NAME = :V WHERE ID_REGION = 4");
+    }
+
+    void markupPrintsLiterally()
+    {
+        QFETCH(QString, arrange);
+        const QString value = R"(<b>Иванов & "Сын" 'мл.'</b>)";
+        FDb->exec(arrange, {{"V", value}});
+        startModule();
+        FPdf = FDir.filePath("markup.pdf");
+        print(1);
+        QCOMPARE(FShown.size(), 1);
+        QVERIFY2(FShown.first().contains(value), qPrintable(FShown.first()));
+        // A long line may wrap anywhere inside the value, even after its "/".
+        const QRegularExpression blanks("\\s+");
+        QVERIFY(pdfText(FPdf).remove(blanks).contains(QString(value).remove(blanks)));
+    }
+
+    // Every tag of the template names a field it is given, none prints a value
+    // unescaped, and every field of the record is on the act.
+    void templateUsesTheRecord()
+    {
+        QFile file(sourceTemplate());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(!text.contains("{{{"));
+        QVERIFY(!text.contains(QRegularExpression(R"(\{\{\s*&)")));
+
+        QSet<QString> known{"DBV", "LINE", "ID_VIOLATION", "ID_INSPECTION", "ID_VIOLATIONTYPE", "NOTICE",
+                            "VOLUME",  "ID_UNIT", "VIOL_NAME", "UNIT_NAME"};
+        for (const TFieldDef &d : TInspectionRecord::FieldDefs())
+            known.insert(d.Name);
+        QSet<QString> used;
+        const QRegularExpression tag(R"(\{\{\s*[#^/]?\s*([^}\s]+)\s*\}\})");
+        for (auto it = tag.globalMatch(text); it.hasNext();) {
+            const QString name = it.next().captured(1);
+            QVERIFY2(known.contains(name), qPrintable(name));
+            used.insert(name);
+        }
+        // The hauling end is printed as its text, which says when no term is set.
+        for (const TFieldDef &d : TInspectionRecord::FieldDefs())
+            if (d.Name != "FORWARD_END")
+                QVERIFY2(used.contains(d.Name), qPrintable(d.Name));
+    }
+
+    void exports()
+    {
+        startModule();
+        print(1);
+        TInspectionPrintForm form;
+        form.LoadFromFile(sourceTemplate());
+        SetReportPreview([](QTextDocument &) {});
+        form.ShowReport();
+        QVERIFY(form.Document());
+
+        const QString odt = FDir.filePath("act.odt");
+        WriteActOdt(*form.Document(), odt);
+        QFile f(odt);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(100);
+        QVERIFY(head.startsWith("PK"));
+        QVERIFY(head.contains("mimetypeapplication/vnd.oasis.opendocument.text"));
+
+        const QString pdf = FDir.filePath("act.pdf");
+        WriteActPdf(*form.Document(), pdf);
+        QVERIFY(pdfText(pdf).contains("АКТ № 1"));
+
+        QVERIFY_THROWS_EXCEPTION(AppError, WriteActPdf(*form.Document(), FDir.filePath("no/such/folder/act.pdf")));
+    }
+
+    // The program's own preview: modal, at 100 %, with the two exports.
+    void previewDialog()
+    {
+        SetReportPreview({});
+        startModule();
+        double zoom = 0;
+        int pages = 0;
+        bool exports = false;
+        QTimer poll;
+        QElapsedTimer since;
+        since.start();
+        connect(&poll, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (since.hasExpired(10000))
+                    poll.stop();
+                return;
+            }
+            auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+            if (preview && preview->zoomMode() != QPrintPreviewWidget::CustomZoom && !since.hasExpired(5000))
+                return;
+            zoom = preview ? preview->zoomFactor() : 0;
+            pages = preview ? preview->pageCount() : 0;
+            exports = dialog->findChild<QAction *>("ExportPdf") && dialog->findChild<QAction *>("ExportOdt");
+            dialog->reject();
+        });
+        poll.start(20);
+        print(1);
+        QCOMPARE(zoom, 1.0);
+        QVERIFY(pages >= 2);
+        QVERIFY(exports);
+    }
+
+    void commandMissingTemplate()
+    {
+        startWindow(FDir.filePath("bin"));
+        FForm->SelectView(ActsId);
+        trigger();
+        QCOMPARE(FMessages->messages().size(), 1);
+        const RecordedMessage &m = FMessages->messages().first();
+        QCOMPARE(m.kind, MsgKind::Error);
+        QVERIFY2(m.text.contains(QDir::toNativeSeparators(FDir.filePath("Reports/Standart.fr3"))), qPrintable(m.text));
+        QVERIFY(FShown.isEmpty());
+    }
+
+    // Each print builds the act that is current at that moment.
+    void commandPrintsTheCurrentAct()
+    {
+        startWindow(QCoreApplication::applicationDirPath());
+        FForm->SelectView(ActsId);
+        QVERIFY(DBModule->MainInspections->locate("ID_INSPECTION", 1));
+        trigger();
+        QVERIFY(DBModule->MainInspections->locate("ID_INSPECTION", 2));
+        trigger();
+        FDb->exec("UPDATE INSPECTIONS SET DECISION = 'Повторное освидетельствование назначить.' "
+                  "WHERE ID_INSPECTION = 2");
+        DBModule->UpdateTable(ActsId);
+        trigger();
+        QVERIFY2(FMessages->messages().isEmpty(), qPrintable(FMessages->texts().join('\n')));
+        QCOMPARE(FShown.size(), 3);
+        QVERIFY(FShown.at(0).contains("АКТ № 1"));
+        QVERIFY(FShown.at(0).contains("Незаконная рубка"));
+        QVERIFY(FShown.at(1).contains("АКТ № 2"));
+        QVERIFY(FShown.at(1).contains("Нарушений не выявлено"));
+        QVERIFY(!FShown.at(1).contains("Незаконная рубка"));
+        QVERIFY(FShown.at(2).contains("Повторное освидетельствование назначить."));
+    }
+
+    void commandOtherViews_data()
+    {
+        QTest::addColumn<int>("view");
+        for (int view : {CutsId, UsersId, UserPersonsId, PersonsId, PostsID, PowersID})
+            QTest::addRow("view %d", view) << view;
+    }
+
+    void commandOtherViews()
+    {
+        QFETCH(int, view);
+        startWindow(QCoreApplication::applicationDirPath());
+        FForm->SelectView(view);
+        QCOMPARE(FForm->CurrentView(), view);
+        trigger();
+        QVERIFY(FShown.isEmpty());
+        QVERIFY(FMessages->messages().isEmpty());
+        QVERIFY(!DBModule->Inspection);
+    }
+
+    void commandEmptyList()
+    {
+        FDb->exec("DELETE FROM VIOLATIONS");
+        FDb->exec("DELETE FROM INSPECTIONS");
+        startWindow(QCoreApplication::applicationDirPath());
+        FForm->SelectView(ActsId);
+        trigger();
+        QVERIFY(FShown.isEmpty());
+        QVERIFY(FMessages->messages().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestActPrint)
+#include "tst_actprint.moc"
