@@ -1,3 +1,4 @@
+#include "cuts/DBCut.h"
 #include "db/DBMain.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
@@ -34,6 +35,8 @@ int main(int argc, char *argv[])
     {
         auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase());
         DBModule = dbModule.get();
+        auto dmCut = std::make_unique<TDMCut>();
+        DMCut = dmCut.get();
         {
             auto formMain = std::make_unique<TFormMain>();
             FormMain = formMain.get();
@@ -41,6 +44,7 @@ int main(int argc, char *argv[])
             result = app.exec();
             FormMain = nullptr;
         } // the main window goes first: it saves its grid layouts
+        DMCut = nullptr;
         DBModule = nullptr;
     }
     SystemPath = nullptr;

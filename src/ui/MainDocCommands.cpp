@@ -3,6 +3,9 @@
 // until then these commands are present in the menus and do nothing.
 #include "ui/Main.h"
 
+#include "cuts/CutProperty.h"
+#include "cuts/DBCut.h"
+#include "db/DBMain.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
@@ -22,6 +25,32 @@ void TFormMain::PrintAct()
     }
 }
 
-void TFormMain::AddCut() {}
-void TFormMain::EditCut() {}
-void TFormMain::DeleteCut() {}
+// ---- Felling sites --------------------------------------------------------
+
+void TFormMain::AddCut()
+{
+    CutPropertyShow(true);
+}
+
+void TFormMain::EditCut()
+{
+    if (!DBModule->IsTableEmpty(CutsId))
+        CutPropertyShow(false);
+}
+
+void TFormMain::DeleteCut()
+{
+    if (DBModule->IsTableEmpty(CutsId))
+        return;
+    if (DMCut->IsCutUsed()) {
+        ShowMessage(QStringLiteral("Нельзя удалить лесосеку - составлен акт освидетельствования."),
+                    QStringLiteral("Информация"), MsgKind::Information);
+        return;
+    }
+    if (ShowMessage(QStringLiteral("Удалить лесосеку?"), QStringLiteral("Подтверждение"), MsgKind::Question,
+                    MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)
+        != MsgButton::Yes)
+        return;
+    if (!DMCut->DeleteCut())
+        ShowMessage(QStringLiteral("Нельзя удалить лесосеку."), QStringLiteral("Предупреждение"), MsgKind::Warning);
+}

@@ -27,6 +27,16 @@ inline void addCut(const TestDatabase &db, int id, const QVariantMap &values = {
                     {"ID_ACCOUNTINGTYPE", 1},
                     {"ID_CLEANING", 3},
                     {"AREA", 2.5},
+                    {"VOLUME", 0.0},
+                    {"VOLUMETIMBER", 0.0},
+                    {"VOLUMEBIG", 0.0},
+                    {"VOLUMEMED", 0.0},
+                    {"VOLUMESML", 0.0},
+                    {"VOLUMEFIREWOOD", 0.0},
+                    {"VOLUMEBRUSH", 0.0},
+                    {"AREAUNDER", 0.0},
+                    {"AMOUNTUNDER", 0.0},
+                    {"TREES", 0},
                     {"AREAHA", 1},
                     {"AMOUNTPIECES", 1},
                     {"CUT_END", "2024-12-31 00:00:00"},
@@ -57,3 +67,30 @@ inline void addAct(const TestDatabase &db, int id, int cutId)
     db.exec(QStringLiteral("INSERT INTO INSPECTIONS (ID_INSPECTION, ID_CUT) VALUES (:ID, :CUT)"),
             {{"ID", id}, {"CUT", cutId}});
 }
+
+#include "cuts/DBCut.h"
+#include "db/DBMain.h"
+
+#include <memory>
+
+// The main data module and the felling-site editing module on a database
+// file, as the program's start-up makes them; the globals are cleared again.
+struct CutModules {
+    explicit CutModules(const TestDatabase &db)
+        : module(std::make_unique<TDBModule>(db.path())), dmCut((DBModule = module.get(), std::make_unique<TDMCut>()))
+    {
+        DMCut = dmCut.get();
+    }
+    ~CutModules()
+    {
+        DMCut = nullptr;
+        dmCut.reset();
+        DBModule = nullptr;
+        module.reset();
+    }
+    CutModules(const CutModules &) = delete;
+    CutModules &operator=(const CutModules &) = delete;
+
+    std::unique_ptr<TDBModule> module;
+    std::unique_ptr<TDMCut> dmCut;
+};

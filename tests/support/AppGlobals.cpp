@@ -11,11 +11,15 @@ AppGlobals::AppGlobals(bool withDatabase)
         db = std::make_unique<TestDatabase>(true);
         module = std::make_unique<TDBModule>(db->path());
         DBModule = module.get();
+        dmCut = std::make_unique<TDMCut>();
+        DMCut = dmCut.get();
     }
 }
 
 AppGlobals::~AppGlobals()
 {
+    DMCut = nullptr;
+    dmCut.reset();
     DBModule = nullptr;
     module.reset();
     SystemPath = nullptr;

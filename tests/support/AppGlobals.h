@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cuts/DBCut.h"
 #include "db/DBMain.h"
 #include "foundation/FileUtils.h"
 #include "support/TestDatabase.h"
@@ -20,4 +21,5 @@ struct AppGlobals {
     std::unique_ptr<TPathFinder> paths;
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<TDBModule> module;
+    std::unique_ptr<TDMCut> dmCut;
 };
