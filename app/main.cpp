@@ -1,3 +1,4 @@
+#include "acts/DBAct.h"
 #include "cuts/DBCut.h"
 #include "db/DBMain.h"
 #include "foundation/Errors.h"
@@ -35,6 +36,8 @@ int main(int argc, char *argv[])
     {
         auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase());
         DBModule = dbModule.get();
+        auto dmAct = std::make_unique<TDMAct>();
+        DMAct = dmAct.get();
         auto dmCut = std::make_unique<TDMCut>();
         DMCut = dmCut.get();
         {
@@ -45,6 +48,7 @@ int main(int argc, char *argv[])
             FormMain = nullptr;
         } // the main window goes first: it saves its grid layouts
         DMCut = nullptr;
+        DMAct = nullptr;
         DBModule = nullptr;
     }
     SystemPath = nullptr;

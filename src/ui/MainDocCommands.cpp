@@ -3,6 +3,7 @@
 // until then these commands are present in the menus and do nothing.
 #include "ui/Main.h"
 
+#include "acts/ActGlademark.h"
 #include "cuts/CutProperty.h"
 #include "cuts/DBCut.h"
 #include "db/DBMain.h"
@@ -11,9 +12,31 @@
 #include "foundation/Messages.h"
 #include "printing/Inspection.h"
 
-void TFormMain::AddAct() {}
-void TFormMain::EditAct() {}
-void TFormMain::DeleteAct() {}
+// ---- Inspection acts ------------------------------------------------------
+
+void TFormMain::AddAct()
+{
+    ActPropertyShow(true, -1);
+}
+
+void TFormMain::EditAct()
+{
+    if (!DBModule->IsTableEmpty(ActsId))
+        ActPropertyShow(false, -1);
+}
+
+void TFormMain::DeleteAct()
+{
+    if (DBModule->IsTableEmpty(ActsId))
+        return;
+    if (ShowMessage(QStringLiteral("Удалить акт освидетельствования?"), QStringLiteral("Подтверждение"),
+                    MsgKind::Question, MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)
+        != MsgButton::Yes)
+        return;
+    if (!DBModule->DeleteAct())
+        ShowMessage(QStringLiteral("Нельзя удалить акт освидетельствования."), QStringLiteral("Предупреждение"),
+                    MsgKind::Warning);
+}
 
 void TFormMain::PrintAct()
 {

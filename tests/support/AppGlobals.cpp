@@ -1,5 +1,6 @@
 #include "support/AppGlobals.h"
 
+#include "acts/DBAct.h"
 #include "foundation/BasicTypes.h"
 
 AppGlobals::AppGlobals(bool withDatabase)
@@ -11,6 +12,8 @@ AppGlobals::AppGlobals(bool withDatabase)
         db = std::make_unique<TestDatabase>(true);
         module = std::make_unique<TDBModule>(db->path());
         DBModule = module.get();
+        dmAct = std::make_unique<TDMAct>();
+        DMAct = dmAct.get();
         dmCut = std::make_unique<TDMCut>();
         DMCut = dmCut.get();
     }
@@ -20,6 +23,8 @@ AppGlobals::~AppGlobals()
 {
     DMCut = nullptr;
     dmCut.reset();
+    DMAct = nullptr;
+    dmAct.reset();
     DBModule = nullptr;
     module.reset();
     SystemPath = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "acts/DBAct.h"
 #include "cuts/DBCut.h"
 #include "db/DBMain.h"
 #include "foundation/FileUtils.h"
@@ -21,5 +22,6 @@ struct AppGlobals {
     std::unique_ptr<TPathFinder> paths;
     std::unique_ptr<TestDatabase> db;
     std::unique_ptr<TDBModule> module;
+    std::unique_ptr<TDMAct> dmAct;
     std::unique_ptr<TDMCut> dmCut;
 };
