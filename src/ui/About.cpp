@@ -9,7 +9,26 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+#include <cstring>
 #include <exception>
+
+#ifndef GLADEMARK_VERSION
+#error "GLADEMARK_VERSION comes from the project's version in the top-level CMakeLists.txt"
+#endif
+
+QString ProgramVersion()
+{
+    return QStringLiteral(GLADEMARK_VERSION);
+}
+
+bool AnswerVersionOption(int argc, char *argv[])
+{
+    if (argc != 2 || std::strcmp(argv[1], "--version") != 0)
+        return false;
+    std::printf("glademark %s\n", GLADEMARK_VERSION);
+    return true;
+}
 
 TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
 {
@@ -25,7 +44,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     big.setPointSizeF(big.pointSizeF() * 1.6);
     big.setBold(true);
     ProductName->setFont(big);
-    Version = new QLabel(QStringLiteral("Версия 1.0"), this);
+    Version = new QLabel(QStringLiteral("Версия %1").arg(ProgramVersion()), this);
     Version->setObjectName(QStringLiteral("Version"));
     Comments = new QLabel(QStringLiteral("Программа подготовки и учета актов освидетельствования лесосек"), this);
     Comments->setObjectName(QStringLiteral("Comments"));

@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "ui/About.h"
 #include "ui/AppIcon.h"
+#include "ui/HelpWindow.h"
 #include "ui/Options.h"
 #include "widgets/Command.h"
 #include "widgets/DataGrid.h"
@@ -402,14 +403,23 @@ void TFormMain::ToolsOptions()
 
 void TFormMain::HelpHelp()
 {
-    if (!QFileInfo::exists(FHelpFile)) {
-        ShowMessage(QStringLiteral("Файл справки не найден: %1").arg(QDir::toNativeSeparators(FHelpFile)),
-                    QStringLiteral("Справка"), MsgKind::Warning);
+    // The manual is HTML shown in a window of ours; a compiled help file is
+    // only a fallback where the system has a viewer for it.
+    const QString manual = HelpManualIndex(FHelpFile);
+    if (QFileInfo::exists(manual)) {
+        HelpWindowShow(this, manual);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
-        ShowMessage(QStringLiteral("Не удалось открыть файл справки: %1").arg(QDir::toNativeSeparators(FHelpFile)),
-                    QStringLiteral("Справка"), MsgKind::Warning);
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(FHelpFile)) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(FHelpFile)))
+            ShowMessage(QStringLiteral("Не удалось открыть файл справки: %1").arg(QDir::toNativeSeparators(FHelpFile)),
+                        QStringLiteral("Справка"), MsgKind::Warning);
+        return;
+    }
+#endif
+    ShowMessage(QStringLiteral("Файл справки не найден: %1").arg(QDir::toNativeSeparators(manual)),
+                QStringLiteral("Справка"), MsgKind::Warning);
 }
 
 void TFormMain::HelpAbout()

@@ -125,7 +125,7 @@ void TestMainWindow::commandsFollowTheView()
     recorder.clear();
     form.action("HelpHelp")->trigger();
     QCOMPARE(recorder.messages().size(), 1);
-    QVERIFY(recorder.texts().first().contains(QStringLiteral("Glademark.chm")));
+    QVERIFY(recorder.texts().first().contains(QStringLiteral("help/index.html")));
 }
 
 void TestMainWindow::cutRowColours_data()
