@@ -14,6 +14,7 @@
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
 
+#include <QLabel>
 #include <QLocale>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -46,6 +47,21 @@ qint64 WholeDaysBetween(const TDateTime &a, const TDateTime &b)
 {
     const qint64 ms = std::llround(std::abs(a.value() - b.value()) * 86400000.0);
     return ms / 86400000;
+}
+
+// Gives the field labels of several groups one width, so their fields line up.
+void AlignLabels(const QList<QWidget *> &groups)
+{
+    QList<QLabel *> labels;
+    int width = 0;
+    for (QWidget *group : groups)
+        for (QLabel *label : group->findChildren<QLabel *>())
+            if (label->buddy()) {
+                labels << label;
+                width = std::max(width, label->sizeHint().width());
+            }
+    for (QLabel *label : labels)
+        label->setMinimumWidth(width);
 }
 
 } // namespace
@@ -89,6 +105,17 @@ void TFormAct::FormCreate()
     }
     ui->CQDensityEdit->setDecimals(1);
     ui->CQDensityEdit->setRange(0, 1.5);
+    ui->CQDensityEdit->setMaximumWidth(ui->AreaCut->sizeHint().width());
+    // Figures the user cannot change look like it.
+    for (NumberEdit *e : findChildren<NumberEdit *>())
+        if (e->isReadOnly()) {
+            QPalette pal = e->palette();
+            pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+            e->setPalette(pal);
+        }
+    // Fields of the two groups of a page in one column.
+    AlignLabels({ui->CommissionGroup, ui->UserGroup});
+    AlignLabels({ui->UndergrowthGroup, ui->QualityGroup});
 
     // The three columns keep their totals as the user types.
     auto watch = [this](std::initializer_list<NumberEdit *> fields, void (TFormAct::*change)()) {
@@ -113,7 +140,7 @@ void TFormAct::FormCreate()
     ui->ClearOtherBtn->setIcon(st->standardIcon(QStyle::SP_DialogResetButton));
 
     ui->ViolationsGrid->setColumns({{QStringLiteral("ID_VIOLATION"), QStringLiteral("Код"), false, 0},
-                                    {QStringLiteral("VIOL_NAME"), QStringLiteral("Наименование"), false, 320},
+                                    {QStringLiteral("VIOL_NAME"), QStringLiteral("Наименование"), false, 360},
                                     {QStringLiteral("NOTICE"), QStringLiteral("Описание"), false, 220},
                                     {QStringLiteral("VOLUME"), QStringLiteral("Размер"), false, 0},
                                     {QStringLiteral("UNIT_NAME"), QStringLiteral("Ед.изм."), false, 0}});
@@ -134,6 +161,8 @@ void TFormAct::FormCreate()
     SetupLookups();
     BindFields();
     CheckVolumeRange();
+    // Wide enough for a full name with its post, small enough for a 1366×768 screen.
+    resize(std::max(width(), 900), sizeHint().height());
 }
 
 void TFormAct::SetupLookups()
@@ -227,6 +256,12 @@ void TFormAct::BindFields()
     };
     for (const auto &[field, column] : fields)
         FActLink->bind(field, QString::fromLatin1(column));
+
+    // Another representative brings his own powers: the power box shows the
+    // act's power when he holds it and nothing otherwise, never a row the
+    // refreshed list happened to land on.
+    connect(ui->UserPersonBox, &LookupBox::keyValueChanged, this,
+            [this] { ui->PowerBox->setKeyValue(DMAct->Acts()->value(QStringLiteral("ID_POWER"))); });
 }
 
 void TFormAct::SetValue(int CutID)
