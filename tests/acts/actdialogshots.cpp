@@ -3,14 +3,11 @@
 // checks ask for violations and adds them, saves, edits and deletes it, and
 // saves a picture of every page and of the violation dialog into the folder
 // given, for a person to look at.
+#include "support/AppGlobals.h"
 #include "support/ModalDriver.h"
 
-#include "acts/DBAct.h"
 #include "cuts/CutSelect.h"
-#include "cuts/DBCut.h"
 #include "db/DBMain.h"
-#include "foundation/FileUtils.h"
-#include "support/TestDatabase.h"
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "widgets/DateEdit.h"
@@ -25,10 +22,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <memory>
 
 namespace {
 
@@ -91,16 +86,8 @@ int main(int argc, char *argv[])
     g_dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
     QDir().mkpath(g_dir);
 
-    QTemporaryDir dir;
-    auto paths = std::make_unique<TPathFinder>(dir.path(), dir.path());
-    SystemPath = paths.get();
-    TestDatabase db(true);
-    auto module = std::make_unique<TDBModule>(db.path());
-    DBModule = module.get();
-    auto dmAct = std::make_unique<TDMAct>();
-    DMAct = dmAct.get();
-    auto dmCut = std::make_unique<TDMCut>();
-    DMCut = dmCut.get();
+    AppGlobals globals; // the sample register with every module
+    TestDatabase &db = *globals.db;
     MessageBoxSink boxes;
     SetMessageSink(&boxes);
     {
@@ -178,12 +165,5 @@ int main(int argc, char *argv[])
         FormMain = nullptr;
     }
     SetMessageSink(nullptr);
-    DMCut = nullptr;
-    dmCut.reset();
-    DMAct = nullptr;
-    dmAct.reset();
-    DBModule = nullptr;
-    module.reset();
-    SystemPath = nullptr;
     return 0;
 }
