@@ -58,15 +58,16 @@ void TFormCutSelect::FormCreate()
     FCutsList->open();
 
     DataGrid *grid = ui->CutsGrid;
-    grid->setColumns({{QStringLiteral("ID_CUT"), QStringLiteral("Код")},
-                      {QStringLiteral("YEAR"), QStringLiteral("Год")},
-                      {QStringLiteral("FORESTRY_NAME"), QStringLiteral("Лесхоз")},
-                      {QStringLiteral("SUBFORESTRY_NAME"), QStringLiteral("Лесничество")},
+    // Widths that let all eleven columns show on a 1366-pixel screen.
+    grid->setColumns({{QStringLiteral("ID_CUT"), QStringLiteral("Код"), true, 60},
+                      {QStringLiteral("YEAR"), QStringLiteral("Год"), true, 75},
+                      {QStringLiteral("FORESTRY_NAME"), QStringLiteral("Лесхоз"), true, 220},
+                      {QStringLiteral("SUBFORESTRY_NAME"), QStringLiteral("Лесничество"), true, 170},
                       {QStringLiteral("COMPARTMENT"), QStringLiteral("Квартал")},
                       {QStringLiteral("STAND"), QStringLiteral("Выдел")},
                       {QStringLiteral("CUT"), QStringLiteral("Лесосека")},
                       {QStringLiteral("AREA"), QStringLiteral("Площадь")},
-                      {QStringLiteral("CUTKIND_NAME"), QStringLiteral("Рубка леса")},
+                      {QStringLiteral("CUTKIND_NAME"), QStringLiteral("Рубка леса"), true, 180},
                       {QStringLiteral("INSPECTED"), QStringLiteral("Освидетельствовано"), false},
                       {QStringLiteral("CLOSED"), QStringLiteral("Завершена"), false}});
     auto *flags = new FlagDelegate(grid);

@@ -313,6 +313,7 @@ private Q_SLOTS:
         QTest::newRow("new site cancelled at once") << false << false << 0;
         QTest::newRow("new site with a cleaning method, cancelled") << true << false << 1;
         QTest::newRow("new site confirmed") << false << true << 1;
+        QTest::newRow("new site with a cleaning method, confirmed") << true << true << 1;
     }
 
     void cutPropertyShowOutcome()
