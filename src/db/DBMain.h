@@ -95,20 +95,6 @@ public:
     bool CutUsed(int CutID);
     void DeleteCleaning(int CutID);
 
-    // Felling sites (defined in src/cuts).
-    // Starts a new unsaved felling site with its defaults as the current row
-    // of Cuts, dropping any pending change first.
-    void InsertCut();
-    // Stores the pending felling site and refreshes the rows that show it;
-    // raises the database's error with the row still pending.
-    void PostCut();
-    void CancelCut();
-    // Deletes the current felling site with its cleaning methods in one
-    // transaction; false (and nothing deleted) when an act names it or a step fails.
-    bool DeleteCut();
-    bool CutUsed(int CutID);
-    void DeleteCleaning(int CutID);
-
     // Staff, representatives, posts and powers (defined in src/refs).
     void PersonAdd(TPerson &Value);
     void PersonEdit(const TPerson &Value);
