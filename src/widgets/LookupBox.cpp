@@ -65,6 +65,25 @@ void LookupBox::setLookup(QAbstractItemModel *model, const QString &keyColumn, c
     // A closed list has no columns yet; find them again after each reset.
     if (model)
         connect(model, &QAbstractItemModel::modelReset, this, &LookupBox::resolveColumns);
+    // Re-reading the rows is no choice of the user's: the box keeps its key
+    // (a bound field would otherwise take the empty value the reset passes through).
+    disconnect(FLookup, &QAbstractItemModel::modelAboutToBeReset, this, nullptr);
+    disconnect(FLookup, &QAbstractItemModel::modelReset, this, nullptr);
+    connect(FLookup, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        FKeyBeforeReset = keyValue();
+        FResetting = true;
+    });
+    connect(FLookup, &QAbstractItemModel::modelReset, this, [this] {
+        resolveColumns();
+        {
+            const QSignalBlocker block(this);
+            setCurrentIndex(rowOfKey(FKeyBeforeReset));
+        }
+        FResetting = false;
+        const QVariant now = keyValue();
+        if (now != FKeyBeforeReset || now.isNull() != FKeyBeforeReset.isNull())
+            Q_EMIT keyValueChanged(now);
+    });
     setModelColumn(0);
     setCurrentIndex(-1);
 }
@@ -124,6 +143,8 @@ void LookupBox::setKeyValue(const QVariant &key)
 
 void LookupBox::indexChanged(int index)
 {
+    if (FResetting)
+        return;
     if (index >= 0) {
         if (auto *listModel = qobject_cast<TDataListModel *>(sourceModel()))
             if (listModel->list()->currentRow() != index)

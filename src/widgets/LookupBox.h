@@ -58,4 +58,7 @@ private:
     int FKeyColumn = -1;
     QString FKeyName;
     QStringList FDisplayNames;
+    // While the rows are read again: the key to show again afterwards.
+    QVariant FKeyBeforeReset;
+    bool FResetting = false;
 };

@@ -169,6 +169,29 @@ private Q_SLOTS:
         QCOMPARE(stored(QStringLiteral("NAME"), 1), QStringLiteral("Первая"));
     }
 
+    // Re-reading the lookup's rows is no edit: the bound key stays, in the box and in the row.
+    void lookupKeepsKeyWhenItsRowsAreReadAgain()
+    {
+        TDataLink link(FList.get());
+        auto f = bindAll(link);
+        FList->setCurrentRow(1);
+        FList->edit();
+        QCOMPARE(f->user.keyValue().toInt(), 2);
+        QSignalSpy changes(&f->user, &LookupBox::keyValueChanged);
+        FDb->exec(QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (0, 'АО Первое')"));
+        FUsers->refresh();
+        QCOMPARE(f->user.keyValue().toInt(), 2);
+        QCOMPARE(f->user.currentText(), QStringLiteral("ЧУП Бор"));
+        QCOMPARE(changes.size(), 0);
+        QVERIFY(!FList->isModified());
+        // A key that is gone empties the box, and the row hears of it.
+        FDb->exec(QStringLiteral("DELETE FROM USERS WHERE ID_USER = 2"));
+        FUsers->refresh();
+        QVERIFY(!f->user.hasValue());
+        QVERIFY(FList->value(QStringLiteral("ID_USER")).isNull());
+        FList->cancel();
+    }
+
     // The grid's model and its sorting proxy over a list that changes row by row.
     void gridModelKeepsContract()
     {
