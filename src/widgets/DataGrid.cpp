@@ -2,15 +2,19 @@
 
 #include "db/DataList.h"
 #include "foundation/IniFile.h"
+#include "widgets/CellText.h"
 #include "widgets/FilterHeader.h"
 #include "widgets/FindDialog.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
+
+#include <memory>
 
 namespace {
 const QString KeyColumns = QStringLiteral("Columns");
@@ -21,6 +25,8 @@ const QString KeyRowHeight = QStringLiteral("RowHeight");
 constexpr int MaxFittedWidth = 320;
 constexpr int CellPadding = 14; // room either side of a title
 constexpr int TextPadding = 6;  // the cell's own size hint already has margins (and knows bold rows)
+constexpr int FittedRowsWhileHidden = 40; // a screenful, for a grid not laid out yet
+constexpr int LoadingPollMs = 100;
 }
 
 DataGrid::DataGrid(QWidget *parent)
@@ -57,6 +63,7 @@ DataGrid::DataGrid(QWidget *parent)
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { viewCurrentChanged(current); });
     connect(FModel, &GridModel::rowsReloaded, this, [this] {
+        showLoading();
         fitColumns();
         selectCurrent();
     });
@@ -67,6 +74,15 @@ DataGrid::DataGrid(QWidget *parent)
 
     auto *find = new QShortcut(QKeySequence::Find, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
     connect(find, &QShortcut::activated, this, &DataGrid::showFindDialog);
+
+    FLoading = new QLabel(QStringLiteral("Загрузка..."), viewport());
+    FLoading->setObjectName(QStringLiteral("LoadingLabel"));
+    FLoading->setAlignment(Qt::AlignCenter);
+    FLoading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FLoading->hide();
+    // A list whose reading failed stays closed without a signal: ask again while it shows.
+    FLoadingPoll.setInterval(LoadingPollMs);
+    connect(&FLoadingPoll, &QTimer::timeout, this, &DataGrid::showLoading);
 }
 
 DataGrid::~DataGrid() = default;
@@ -111,8 +127,37 @@ void DataGrid::setList(TDataList *list)
     FModel->setList(list);
     if (list)
         connect(list, &TDataList::currentRowChanged, this, &DataGrid::selectCurrent);
+    showLoading();
     fitColumns();
     selectCurrent();
+}
+
+bool DataGrid::isLoading() const
+{
+    const TDataList *l = list();
+    return l && l->isLoading();
+}
+
+void DataGrid::showLoading()
+{
+    const bool loading = isLoading();
+    if (loading) {
+        FLoading->setGeometry(viewport()->rect());
+        FLoading->raise();
+        viewport()->setCursor(Qt::BusyCursor);
+        FLoadingPoll.start();
+    } else {
+        viewport()->unsetCursor();
+        FLoadingPoll.stop();
+    }
+    FLoading->setVisible(loading);
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    if (FLoading)
+        FLoading->setGeometry(viewport()->rect());
 }
 
 TDataList *DataGrid::list() const
@@ -127,6 +172,11 @@ void DataGrid::fitColumns()
     if (FFitted || FModel->rowCount() == 0)
         return;
     FFitted = true;
+    // Only the rows in sight: the rest may be wider, but measuring a large
+    // list would hold up its showing.
+    const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
+    const int inSight = isVisible() ? viewport()->height() / rowHeight + 1 : FittedRowsWhileHidden;
+    verticalHeader()->setResizeContentsPrecision(qMax(1, inSight));
     for (int i = 0; i < FColumns.size(); ++i) {
         if (FColumns[i].width > 0)
             continue;
@@ -251,18 +301,21 @@ void DataGrid::applyFilters()
     if (FHeader->filterRowVisible()) {
         for (int i = 0; i < FColumns.size(); ++i) {
             const QString text = FHeader->filterText(i).trimmed();
-            const int field = FModel->fieldOf(i);
-            if (!text.isEmpty() && field >= 0)
-                conditions.append({field, text});
+            if (!text.isEmpty() && FModel->fieldOf(i) >= 0)
+                conditions.append({i, text});
         }
     }
     if (conditions.isEmpty()) {
         l->setFilter(nullptr);
         return;
     }
-    l->setFilter([conditions](const TDataList &list, int rawRow) {
-        for (const auto &[field, text] : conditions)
-            if (!TDataListModel::displayText(list.rawValue(rawRow, field)).contains(text, Qt::CaseInsensitive))
+    // Each distinct value is tested once; the list calls the filter again for rows it refreshes.
+    auto matchers = std::make_shared<std::vector<std::pair<int, CellMatcher>>>();
+    for (const auto &[column, text] : conditions)
+        matchers->emplace_back(FModel->fieldOf(column), CellMatcher(text, FModel->showsDates(column)));
+    l->setFilter([matchers](const TDataList &list, int rawRow) {
+        for (auto &[field, matcher] : *matchers)
+            if (!matcher.matches(list.store(), rawRow, field))
                 return false;
         return true;
     });
@@ -281,23 +334,46 @@ void DataGrid::restyle()
 
 bool DataGrid::findNext(const QString &text, int column)
 {
-    const int rows = FProxy->rowCount();
+    TDataList *l = list();
+    if (!l)
+        return false;
+    // The columns to look in, each with a matcher that tests a distinct value once.
+    std::vector<std::pair<int, CellMatcher>> matchers;
+    for (int c = 0; c < FColumns.size(); ++c) {
+        if (column >= 0 && c != column)
+            continue;
+        if (FHeader->isSectionHidden(c) && column < 0)
+            continue;
+        if (FModel->fieldOf(c) >= 0)
+            matchers.emplace_back(c, CellMatcher(text, FModel->showsDates(c), true));
+    }
+    const auto firstMatch = [&](int row) {
+        const int raw = l->rawRowOf(row);
+        for (auto &[c, matcher] : matchers)
+            if (matcher.matches(l->store(), raw, FModel->fieldOf(c)))
+                return c;
+        return -1;
+    };
+    // The list's rows first, in its own order; only the rows that match are
+    // looked up in the sorted view, for the first one after the selected row.
     const int start = currentIndex().isValid() ? currentIndex().row() + 1 : 0;
-    for (int r = start; r < rows; ++r) {
-        for (int c = 0; c < FColumns.size(); ++c) {
-            if (column >= 0 && c != column)
-                continue;
-            if (FHeader->isSectionHidden(c) && column < 0)
-                continue;
-            if (!FProxy->index(r, c).data(Qt::DisplayRole).toString().contains(text, Qt::CaseInsensitive))
-                continue;
-            const QModelIndex found = FProxy->index(r, c);
-            selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-            scrollTo(found);
-            return true;
+    int foundRow = -1, foundColumn = -1;
+    for (int row = 0; row < FModel->rowCount(); ++row) {
+        const int c = firstMatch(row);
+        if (c < 0)
+            continue;
+        const int v = viewRow(row);
+        if (v >= start && (foundRow < 0 || v < foundRow)) {
+            foundRow = v;
+            foundColumn = c;
         }
     }
-    return false;
+    if (foundRow < 0)
+        return false;
+    const QModelIndex found = FProxy->index(foundRow, foundColumn);
+    selectionModel()->setCurrentIndex(found, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(found);
+    return true;
 }
 
 FindDialog *DataGrid::showFindDialog()

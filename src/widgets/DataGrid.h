@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTableView>
+#include <QTimer>
 
+class QLabel;
 class TDataList;
 class TIniFile;
 class FilterHeader;
@@ -41,6 +43,8 @@ public:
 
     void setList(TDataList *list);
     TDataList *list() const;
+    // The list is being read: the grid says so over its empty rows until they arrive.
+    bool isLoading() const;
 
     void setMultiSort(bool on) { FMultiSort = on; }
     bool multiSort() const { return FMultiSort; }
@@ -83,6 +87,7 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void selectCurrent();
@@ -90,11 +95,14 @@ private:
     void headerMenu(const QPoint &pos);
     void fitColumns();
     int titleWidth(int column) const;
+    void showLoading();
 
     GridModel *FModel;
     GridSortProxy *FProxy;
     FilterHeader *FHeader;
     QPointer<FindDialog> FFind;
+    QLabel *FLoading = nullptr;
+    QTimer FLoadingPoll;
     QList<GridColumn> FColumns;
     bool FMultiSort = true;
     bool FSyncing = false;

@@ -1,6 +1,7 @@
 #include "widgets/GridModel.h"
 
 #include "db/DataList.h"
+#include "widgets/CellText.h"
 
 #include <QCollator>
 #include <QFont>
@@ -14,6 +15,7 @@ void GridModel::setColumns(const QStringList &names, const QStringList &titles)
     FNames = names;
     FTitles = titles;
     resolveFields();
+    forgetColumns();
     endResetModel();
 }
 
@@ -27,20 +29,21 @@ void GridModel::setList(TDataList *list)
         connect(FList, &TDataList::aboutToReset, this, &GridModel::listAboutToReset);
         connect(FList, &TDataList::reset, this, &GridModel::listReset);
         connect(FList, &TDataList::rowChanged, this, &GridModel::listRowChanged);
-        connect(FList, &TDataList::rowsAboutToBeInserted, this,
-                [this](int first, int last) { beginInsertRows({}, first, last); });
-        connect(FList, &TDataList::rowsInserted, this, [this] {
-            FRows = FList->rowCount();
-            endInsertRows();
+        connect(FList, &TDataList::rowsAboutToBeInserted, this, [this](int first, int last) {
+            FFirst = first;
+            FLast = last;
+            beginInsertRows({}, first, last);
         });
-        connect(FList, &TDataList::rowsAboutToBeRemoved, this,
-                [this](int first, int last) { beginRemoveRows({}, first, last); });
-        connect(FList, &TDataList::rowsRemoved, this, [this] {
-            FRows = FList->rowCount();
-            endRemoveRows();
+        connect(FList, &TDataList::rowsInserted, this, &GridModel::listRowsInserted);
+        connect(FList, &TDataList::rowsAboutToBeRemoved, this, [this](int first, int last) {
+            FFirst = first;
+            FLast = last;
+            beginRemoveRows({}, first, last);
         });
+        connect(FList, &TDataList::rowsRemoved, this, &GridModel::listRowsRemoved);
     }
     resolveFields();
+    forgetColumns();
     FRows = FList ? FList->rowCount() : 0;
     endResetModel();
 }
@@ -60,8 +63,57 @@ void GridModel::resolveFields()
         FFields.append(FList ? FList->fieldIndex(name) : -1);
 }
 
+void GridModel::forgetColumns()
+{
+    FRanks.assign(size_t(FNames.size()), ColumnRanks());
+    FShown.assign(size_t(FNames.size()), Shown::Unknown);
+}
+
+void GridModel::noteRow(int row, bool inserted)
+{
+    // Before the views hear of the row: a sorting proxy asks for its rank at once.
+    for (int c = 0; c < int(FNames.size()); ++c) {
+        const int field = FFields.value(c, -1);
+        if (field < 0)
+            continue;
+        const QVariant value = FList->value(row, field);
+        if (inserted)
+            FRanks[size_t(c)].rowInserted(row, value);
+        else
+            FRanks[size_t(c)].rowChanged(row, value);
+        if (value.typeId() != QMetaType::QString)
+            continue;
+        const bool date = CellText::isIsoDate(value.toString().toUtf8());
+        if (FShown[size_t(c)] == Shown::Dates && !date)
+            FShown[size_t(c)] = Shown::Plain;
+        else if (FShown[size_t(c)] == Shown::Plain && date)
+            FShown[size_t(c)] = Shown::Unknown; // it may have been the last text that was not a date
+    }
+}
+
+void GridModel::listRowsInserted()
+{
+    FRows = FList->rowCount();
+    for (int row = FFirst; row <= FLast; ++row)
+        noteRow(row, true);
+    endInsertRows();
+}
+
+void GridModel::listRowsRemoved()
+{
+    FRows = FList->rowCount();
+    for (int row = FLast; row >= FFirst; --row)
+        for (ColumnRanks &ranks : FRanks)
+            ranks.rowRemoved(row);
+    for (Shown &shown : FShown)
+        if (shown == Shown::Plain)
+            shown = Shown::Unknown; // the removed row may have held its only text that was not a date
+    endRemoveRows();
+}
+
 void GridModel::listAboutToReset()
 {
+    forgetColumns();
     if (FRows > 0) {
         beginRemoveRows({}, 0, FRows - 1);
         FRows = 0;
@@ -73,6 +125,7 @@ void GridModel::listReset()
 {
     listAboutToReset(); // a reset without the warning signal
     resolveFields();
+    forgetColumns();
     const int n = FList ? FList->rowCount() : 0;
     if (n > 0) {
         beginInsertRows({}, 0, n - 1);
@@ -89,8 +142,48 @@ void GridModel::listRowChanged(int row)
         listReset();
         return;
     }
-    if (row >= 0 && row < FRows)
+    if (row >= 0 && row < FRows) {
+        noteRow(row, false);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    }
+}
+
+bool GridModel::showsDates(int column) const
+{
+    const int field = FFields.value(column, -1);
+    if (!FList || field < 0 || column >= int(FShown.size()))
+        return false;
+    Shown &shown = FShown[size_t(column)];
+    if (shown == Shown::Unknown)
+        shown = CellText::columnHoldsDates(FList->store(), field) ? Shown::Dates : Shown::Plain;
+    return shown == Shown::Dates;
+}
+
+QString GridModel::cellText(int row, int column) const
+{
+    const int field = FFields.value(column, -1);
+    if (!FList || field < 0 || row < 0 || row >= FRows)
+        return {};
+    return CellText::shown(FList->value(row, field), showsDates(column));
+}
+
+const ColumnRanks *GridModel::ranks(int column) const
+{
+    const int field = FFields.value(column, -1);
+    if (!FList || field < 0 || column >= int(FRanks.size()))
+        return nullptr;
+    ColumnRanks &ranks = FRanks[size_t(column)];
+    if (!ranks.isBuilt())
+        ranks.build(*FList, field);
+    return &ranks;
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex &parent) const
+{
+    // Called for every comparison of a sort: no virtual calls for the bounds.
+    if (parent.isValid() || row < 0 || row >= FRows || column < 0 || column >= int(FNames.size()))
+        return {};
+    return createIndex(row, column);
 }
 
 int GridModel::rowCount(const QModelIndex &parent) const
@@ -111,14 +204,14 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return field < 0 ? QString() : TDataListModel::displayText(FList->value(index.row(), field));
+        return cellText(index.row(), index.column());
     case Qt::EditRole:
         return field < 0 ? QVariant() : FList->value(index.row(), field);
     case Qt::TextAlignmentRole: {
         if (field < 0)
             return {};
-        const auto type = FList->value(index.row(), field).typeId();
-        const bool number = type == QMetaType::Int || type == QMetaType::LongLong || type == QMetaType::Double;
+        const int type = FList->store().cellType(FList->rawRowOf(index.row()), field);
+        const bool number = type == 1 || type == 2;
         return QVariant::fromValue<Qt::Alignment>((number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole:
@@ -211,18 +304,42 @@ int GridSortProxy::compareValues(const QVariant &a, const QVariant &b)
         const double y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    static thread_local QCollator collator = [] {
+    const int r = collator().compare(a.toString(), b.toString());
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+const QCollator &GridSortProxy::collator()
+{
+    static thread_local const QCollator collator = [] {
         QCollator c(QLocale{});
         c.setNumericMode(true);
         c.setCaseSensitivity(Qt::CaseInsensitive);
         return c;
     }();
-    const int r = collator.compare(a.toString(), b.toString());
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return collator;
+}
+
+void GridSortProxy::setSourceModel(QAbstractItemModel *model)
+{
+    FGrid = qobject_cast<GridModel *>(model);
+    QSortFilterProxyModel::setSourceModel(model);
 }
 
 bool GridSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
+    if (FGrid) {
+        // Ranks: the values were put in order once, a comparison is of integers.
+        const int l = left.row(), r = right.row();
+        for (const SortKey &key : FKeys) {
+            const ColumnRanks *ranks = FGrid->ranks(key.column);
+            if (!ranks || l >= ranks->rowCount() || r >= ranks->rowCount())
+                continue;
+            const int a = ranks->rank(l), b = ranks->rank(r);
+            if (a != b)
+                return key.order == Qt::AscendingOrder ? a < b : a > b;
+        }
+        return l < r;
+    }
     const QAbstractItemModel *src = sourceModel();
     for (const SortKey &key : FKeys) {
         const int c = compareValues(src->index(left.row(), key.column).data(Qt::EditRole),

@@ -1,3 +1,4 @@
+#include "db/BackgroundLoad.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
 #include "foundation/IniFile.h"
@@ -13,6 +14,7 @@
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -21,6 +23,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <numeric>
 
 class TestWidgets : public QObject
 {
@@ -50,6 +55,12 @@ private Q_SLOTS:
     void gridFilterRowNarrowsList();
     void gridFind();
     void gridLayoutKeepsOtherSections();
+    void gridSortOrder_data();
+    void gridSortOrder();
+    void gridDateColumn_data();
+    void gridDateColumn();
+    void gridBusyWhileLoading_data();
+    void gridBusyWhileLoading();
 
 private:
     QSqlDatabase openDemo(TestDatabase &db);
@@ -480,6 +491,188 @@ void TestWidgets::gridLayoutKeepsOtherSections()
     fresh.restoreLayout(file, "NoSuchSection");
     QCOMPARE(fresh.horizontalHeader()->logicalIndex(0), 0);
     QVERIFY(fresh.sortColumns().isEmpty());
+}
+
+// A table VALS (ID, V) holding the values in order, keys from 1.
+static void fillValues(const TestDatabase &db, const QVariantList &values)
+{
+    db.exec("CREATE TABLE VALS (ID INTEGER PRIMARY KEY, V)");
+    for (int i = 0; i < values.size(); ++i)
+        db.exec("INSERT INTO VALS (ID, V) VALUES (:ID, :V)", {{"ID", i + 1}, {"V", values[i]}});
+}
+
+// The list rows in the order of comparing each pair of raw values, equal values in list order.
+static QList<int> comparedOrder(const TDataList &list, int field, Qt::SortOrder order)
+{
+    QList<int> rows(list.rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
+        const int c = GridSortProxy::compareValues(list.value(a, field), list.value(b, field));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    return rows;
+}
+
+static QList<int> gridOrder(const DataGrid &grid)
+{
+    QList<int> rows;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        rows << grid.listRow(r);
+    return rows;
+}
+
+void TestWidgets::gridSortOrder_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("shown"); // the sorted column, top to bottom
+    QTest::addColumn<QVariant>("added");    // stored as a new row, then over the first row
+
+    QTest::newRow("texts: empty first, numbers inside by value, case ignored")
+        << QVariantList{"Участок 10", "участок 9", QVariant(), "", "Бор"} << int(Qt::AscendingOrder)
+        << QStringList{"", "", "Бор", "участок 9", "Участок 10"} << QVariant("Участок 9а");
+    QTest::newRow("numbers as numbers")
+        << QVariantList{10, 9.5, 100, QVariant(), -1} << int(Qt::AscendingOrder)
+        << QStringList{"", "-1", "9,5", "10", "100"} << QVariant(9.75);
+    QTest::newRow("descending, equal values in list order")
+        << QVariantList{"b", "a", "B", "c"} << int(Qt::DescendingOrder) << QStringList{"c", "b", "B", "a"}
+        << QVariant("A");
+    QTest::newRow("dates by their value, not their shown text")
+        << QVariantList{"2023-05-01 00:00:00", "2022-12-31 00:00:00", "2023-05-01", "2023-01-15 10:00", "2023-05-01 00:00"}
+        << int(Qt::AscendingOrder) << QStringList{"31.12.2022", "15.01.2023", "01.05.2023", "01.05.2023", "01.05.2023"}
+        << QVariant("2023-01-15 09:59:59");
+    QTest::newRow("numbers among texts by their written form")
+        << QVariantList{"5", 40, "100", "7"} << int(Qt::AscendingOrder) << QStringList{"5", "7", "40", "100"}
+        << QVariant(6);
+}
+
+void TestWidgets::gridSortOrder()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(int, order);
+    QFETCH(QStringList, shown);
+    QFETCH(QVariant, added);
+    TestDatabase db;
+    fillValues(db, values);
+    TDataList list(openDemo(db));
+    list.setSql("SELECT ID, V FROM VALS ORDER BY ID");
+    list.open();
+    DataGrid grid;
+    grid.setColumns({{"ID", "Код"}, {"V", "Значение"}});
+    grid.setList(&list);
+    grid.setSortColumns({{"V", Qt::SortOrder(order)}});
+
+    QStringList texts;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        texts << grid.model()->index(r, 1).data().toString();
+    QCOMPARE(texts, shown);
+    QCOMPARE(gridOrder(grid), comparedOrder(list, 1, Qt::SortOrder(order)));
+
+    // Rows that come and change afterwards take their places among the others.
+    list.append();
+    list.setValue("ID", values.size() + 1);
+    list.setValue("V", added);
+    list.post();
+    QCOMPARE(gridOrder(grid), comparedOrder(list, 1, Qt::SortOrder(order)));
+    list.setCurrentRow(0);
+    list.edit();
+    list.setValue("V", added);
+    list.post();
+    QCOMPARE(gridOrder(grid), comparedOrder(list, 1, Qt::SortOrder(order)));
+    list.setCurrentRow(1);
+    list.deleteCurrent();
+    QCOMPARE(gridOrder(grid), comparedOrder(list, 1, Qt::SortOrder(order)));
+}
+
+void TestWidgets::gridDateColumn_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("kept"); // keys of the rows the filter keeps
+
+    QTest::newRow("dates with and without a time")
+        << QVariantList{"2023-05-01 10:20:30", "2024-12-31", QVariant(), "2024-12-01 00:00:00.5"}
+        << QStringList{"01.05.2023", "31.12.2024", "", "01.12.2024"} << "12.2024" << QList<int>{2, 4};
+    QTest::newRow("the stored form of a date is not what the filter sees")
+        << QVariantList{"2023-05-01", "2024-05-02"} << QStringList{"01.05.2023", "02.05.2024"} << "2023-05"
+        << QList<int>{};
+    QTest::newRow("a column with other texts shows them as stored")
+        << QVariantList{"2023-05-01", "Лесосека 2023-05"} << QStringList{"2023-05-01", "Лесосека 2023-05"}
+        << "2023-05" << QList<int>{1, 2};
+    QTest::newRow("numbers in the locale")
+        << QVariantList{12.5, 3, 1234.25} << QStringList{"12,5", "3", QStringLiteral("1\u00A0234,25")} << "4,2"
+        << QList<int>{3};
+}
+
+void TestWidgets::gridDateColumn()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, kept);
+    TestDatabase db;
+    fillValues(db, values);
+    TDataList list(openDemo(db));
+    list.setSql("SELECT ID, V FROM VALS ORDER BY ID");
+    list.open();
+    DataGrid grid;
+    grid.setColumns({{"ID", "Код"}, {"V", "Значение"}});
+    grid.setList(&list);
+
+    QStringList texts;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        texts << grid.model()->index(r, 1).data().toString();
+    QCOMPARE(texts, shown);
+
+    // Find looks at the shown text, as the filter does.
+    grid.selectionModel()->clearCurrentIndex();
+    QCOMPARE(grid.findNext(filter, 1), !kept.isEmpty());
+    if (!kept.isEmpty())
+        QCOMPARE(list.value(list.currentRow(), 0).toInt(), kept.first());
+
+    grid.setFilterRowVisible(true);
+    grid.setFilterText("V", filter);
+    grid.applyFilters();
+    QList<int> keys;
+    for (int r = 0; r < list.rowCount(); ++r)
+        keys << list.value(r, 0).toInt();
+    QCOMPARE(keys, kept);
+}
+
+void TestWidgets::gridBusyWhileLoading_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("rows arrive") << "SELECT ID_REGION, NAME FROM REGIONS ORDER BY ID_REGION" << 1;
+    QTest::newRow("reading fails") << "SELECT ID_REGION, NAME FROM NO_SUCH_TABLE" << 0;
+}
+
+void TestWidgets::gridBusyWhileLoading()
+{
+    QFETCH(QString, sql);
+    QFETCH(int, rows);
+    TestDatabase db;
+    TDataList list(openDemo(db));
+    list.setSql(sql);
+    TBackgroundLoad loader(db.path(), {&list});
+    DataGrid grid;
+    grid.setColumns({{"ID_REGION", "Код"}, {"NAME", "Область"}});
+    grid.resize(400, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setList(&list);
+    auto *label = grid.viewport()->findChild<QLabel *>("LoadingLabel");
+    QVERIFY(label);
+    QVERIFY(grid.isLoading());
+    QVERIFY(label->isVisible());
+    QCOMPARE(label->text(), QStringLiteral("Загрузка..."));
+    QCOMPARE(label->geometry(), grid.viewport()->rect());
+
+    loader.start();
+    QTRY_VERIFY(!label->isVisible());
+    QVERIFY(!grid.isLoading());
+    QCOMPARE(grid.model()->rowCount() > 0, rows > 0);
 }
 
 QTEST_MAIN(TestWidgets)
