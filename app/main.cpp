@@ -5,6 +5,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
 #include "ui/Application.h"
+#include "ui/About.h"
 #include "ui/AppIcon.h"
 #include "ui/Main.h"
 #include "widgets/MessageBoxSink.h"
@@ -15,6 +16,9 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the application object: packaging tools ask without a display.
+    if (AnswerVersionOption(argc, argv))
+        return 0;
     TApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     app.loadTranslations();
@@ -34,7 +38,7 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase());
+        auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase(), nullptr, TDBModule::Loading::Background);
         DBModule = dbModule.get();
         auto dmAct = std::make_unique<TDMAct>();
         DMAct = dmAct.get();
