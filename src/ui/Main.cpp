@@ -260,9 +260,10 @@ void TFormMain::FormCreate()
     FIniFileName = SystemPath->IniFile();
     FHelpFile = SystemPath->HelpFile();
     ProgramOptions->LoadFromIni(SystemPath->IniFile());
-    BindGrids();
+    // The saved layout first: the grids then neither fit nor sort rows it would undo.
     InspectionsGrid->restoreLayout(FIniFileName, InspectionGridSection);
     CutsGrid->restoreLayout(FIniFileName, CutGridSection);
+    BindGrids();
     SelectView(0);
 }
 

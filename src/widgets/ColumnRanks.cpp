@@ -40,12 +40,54 @@ double dateOrder(const QByteArray &bytes)
 void ColumnRanks::clear()
 {
     FValues.clear();
+    FDates.clear();
+    FDatesOnly = false;
+    FEmptyRank = false;
     FRank.clear();
     FBuilt = false;
 }
 
+bool ColumnRanks::buildDates(const TDataList &list, int field)
+{
+    const TRowStore &store = list.store();
+    const int rows = list.rowCount();
+    std::vector<std::pair<double, int>> dated; // date's number, row
+    dated.reserve(size_t(rows));
+    std::vector<int> empty;
+    for (int r = 0; r < rows; ++r) {
+        const int raw = list.rawRowOf(r);
+        const int type = store.cellType(raw, field);
+        if (type == 0) {
+            empty.push_back(r);
+            continue;
+        }
+        const double date = type == 3 ? dateOrder(store.textBytes(raw, field)) : -1;
+        if (date < 0)
+            return false;
+        dated.emplace_back(date, r);
+    }
+    if (dated.empty())
+        return false;
+    std::sort(dated.begin(), dated.end());
+    FRank.assign(size_t(rows), 0);
+    FEmptyRank = !empty.empty();
+    const int first = FEmptyRank ? 1 : 0;
+    for (const auto &[date, row] : dated) {
+        if (FDates.empty() || FDates.back() != date)
+            FDates.push_back(date);
+        FRank[size_t(row)] = first + int(FDates.size()) - 1;
+    }
+    FDatesOnly = true;
+    return true;
+}
+
 void ColumnRanks::build(const TDataList &list, int field)
 {
+    clear();
+    if (buildDates(list, field)) {
+        FBuilt = true;
+        return;
+    }
     clear();
     const TRowStore &store = list.store();
     const int rows = list.rowCount();
@@ -139,8 +181,34 @@ void ColumnRanks::build(const TDataList &list, int field)
     FBuilt = true;
 }
 
+void ColumnRanks::makeRoom(int rank)
+{
+    for (int &r : FRank)
+        if (r >= rank)
+            ++r;
+}
+
 int ColumnRanks::placeValue(const QVariant &value)
 {
+    if (FDatesOnly) {
+        if (value.isNull()) {
+            if (!FEmptyRank) {
+                makeRoom(0);
+                FEmptyRank = true;
+            }
+            return 0;
+        }
+        const double date = value.typeId() == QMetaType::QString ? dateOrder(value.toString().toUtf8()) : -1;
+        if (date < 0)
+            return -1;
+        const auto at = std::lower_bound(FDates.begin(), FDates.end(), date);
+        const int rank = (FEmptyRank ? 1 : 0) + int(at - FDates.begin());
+        if (at == FDates.end() || *at != date) {
+            FDates.insert(at, date);
+            makeRoom(rank);
+        }
+        return rank;
+    }
     const auto at = std::lower_bound(FValues.begin(), FValues.end(), value, [](const QVariant &a, const QVariant &b) {
         return GridSortProxy::compareValues(a, b) < 0;
     });
@@ -148,9 +216,7 @@ int ColumnRanks::placeValue(const QVariant &value)
     if (at != FValues.end() && GridSortProxy::compareValues(*at, value) == 0)
         return rank;
     FValues.insert(at, value);
-    for (int &r : FRank)
-        if (r >= rank)
-            ++r;
+    makeRoom(rank);
     return rank;
 }
 
@@ -159,14 +225,21 @@ void ColumnRanks::rowInserted(int row, const QVariant &value)
     if (!FBuilt)
         return;
     const int rank = placeValue(value);
-    FRank.insert(FRank.begin() + row, rank);
+    if (rank < 0)
+        clear(); // made again from the list when next asked for
+    else
+        FRank.insert(FRank.begin() + row, rank);
 }
 
 void ColumnRanks::rowChanged(int row, const QVariant &value)
 {
     if (!FBuilt)
         return;
-    FRank[size_t(row)] = placeValue(value);
+    const int rank = placeValue(value);
+    if (rank < 0)
+        clear();
+    else
+        FRank[size_t(row)] = rank;
 }
 
 void ColumnRanks::rowRemoved(int row)

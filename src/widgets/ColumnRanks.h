@@ -27,10 +27,18 @@ public:
     void rowRemoved(int row);
 
 private:
-    // The rank of a value, making room for it when no row holds an equal one yet.
+    // A column of ISO dates (and empty cells) orders by numbers made of the
+    // dates' digits, without the collation; false for any other column.
+    bool buildDates(const TDataList &list, int field);
+    // The rank of a value, making room for it when no row holds an equal one
+    // yet; -1 when the ranks must be made again (a column of dates got another value).
     int placeValue(const QVariant &value);
+    void makeRoom(int rank); // ranks from rank up move one up
 
     std::vector<QVariant> FValues; // one value per rank, in order
-    std::vector<int> FRank;        // per visible row
+    std::vector<double> FDates;    // a column of dates: one date's number per rank, after the empty rank
+    bool FDatesOnly = false;
+    bool FEmptyRank = false; // a column of dates: rank 0 is the empty value
+    std::vector<int> FRank;  // per visible row
     bool FBuilt = false;
 };

@@ -541,6 +541,12 @@ void TestWidgets::gridSortOrder_data()
         << QVariantList{"2023-05-01 00:00:00", "2022-12-31 00:00:00", "2023-05-01", "2023-01-15 10:00", "2023-05-01 00:00"}
         << int(Qt::AscendingOrder) << QStringList{"31.12.2022", "15.01.2023", "01.05.2023", "01.05.2023", "01.05.2023"}
         << QVariant("2023-01-15 09:59:59");
+    QTest::newRow("dates, then an empty one")
+        << QVariantList{"2024-02-01", "2023-02-01"} << int(Qt::DescendingOrder) << QStringList{"01.02.2024", "01.02.2023"}
+        << QVariant();
+    QTest::newRow("dates, then a text that is not one")
+        << QVariantList{"2024-02-01", "2023-02-01"} << int(Qt::AscendingOrder) << QStringList{"01.02.2023", "01.02.2024"}
+        << QVariant("без даты");
     QTest::newRow("numbers among texts by their written form")
         << QVariantList{"5", 40, "100", "7"} << int(Qt::AscendingOrder) << QStringList{"5", "7", "40", "100"}
         << QVariant(6);
