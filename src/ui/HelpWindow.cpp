@@ -57,14 +57,13 @@ THelpWindow::THelpWindow(const QString &indexFile, QWidget *parent)
     splitter->addWidget(Contents);
     splitter->addWidget(Browser);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 760});
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(tools);
     layout->addWidget(splitter, 1);
-    resize(1000, 700);
+    resize(1100, 720);
 
     back->setEnabled(false);
     forward->setEnabled(false);
@@ -73,6 +72,7 @@ THelpWindow::THelpWindow(const QString &indexFile, QWidget *parent)
     connect(home, &QAction::triggered, this, &THelpWindow::ShowHome);
     connect(Browser, &QTextBrowser::backwardAvailable, back, &QAction::setEnabled);
     connect(Browser, &QTextBrowser::forwardAvailable, forward, &QAction::setEnabled);
+    // The signal's page, not source(): the browser reports a new page before source() returns it.
     connect(Browser, &QTextBrowser::sourceChanged, this, &THelpWindow::SelectCurrentTopic);
     connect(Contents, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *item) { Browser->setSource(item->data(Qt::UserRole).toUrl()); });
@@ -80,14 +80,15 @@ THelpWindow::THelpWindow(const QString &indexFile, QWidget *parent)
             [this](QListWidgetItem *item) { Browser->setSource(item->data(Qt::UserRole).toUrl()); });
 
     FillContents();
+    // Topic names whole, without a scroll bar under them.
+    const int contentsWidth = Contents->sizeHintForColumn(0) + 2 * Contents->frameWidth() + 8;
+    splitter->setSizes({contentsWidth, width() - contentsWidth});
     ShowHome();
 }
 
 void THelpWindow::ShowHome()
 {
     Browser->setSource(QUrl::fromLocalFile(FIndexFile));
-    // A hidden browser does not report the change of its page.
-    SelectCurrentTopic();
 }
 
 // The contents list is the first topic's own list of links, so the pages
@@ -117,9 +118,9 @@ void THelpWindow::FillContents()
     }
 }
 
-void THelpWindow::SelectCurrentTopic()
+void THelpWindow::SelectCurrentTopic(const QUrl &source)
 {
-    const QString page = pageOf(Browser->source());
+    const QString page = pageOf(source);
     for (int i = 0; i < Contents->count(); ++i) {
         if (pageOf(Contents->item(i)->data(Qt::UserRole).toUrl()) == page) {
             Contents->setCurrentRow(i);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 class QListWidget;
@@ -28,7 +29,7 @@ public:
 
 private:
     void FillContents();
-    void SelectCurrentTopic();
+    void SelectCurrentTopic(const QUrl &source);
 
     QString FIndexFile;
 };

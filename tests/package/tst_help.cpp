@@ -77,6 +77,10 @@ void TestHelp::f1OpensTheManualAtItsFirstTopic()
     emit help->Contents->itemClicked(help->Contents->item(5));
     QCOMPARE(QFileInfo(help->Browser->source().toLocalFile()).fileName(), QStringLiteral("checks.html"));
     QVERIFY(help->Browser->toPlainText().contains(QStringLiteral("Директор не указан.")));
+    // Following a link in a page moves the contents list along.
+    help->Browser->setSource(help->Browser->source().resolved(QUrl(QStringLiteral("data.html"))));
+    QCOMPARE(help->Contents->currentItem()->text(), QStringLiteral("Где хранятся данные и как их копировать"));
+    QVERIFY(help->windowTitle().endsWith(QStringLiteral("Где хранятся данные и как их копировать")));
     QTest::keyClick(&form, Qt::Key_F1);
     QCOMPARE(form.findChildren<THelpWindow *>().size(), 1);
     QCOMPARE(help->Browser->source(), QUrl::fromLocalFile(index));
