@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -248,7 +249,8 @@ void TDataList::refreshRows(const QList<qint64> &keys)
     dropPending();
     QStringList marks;
     QVariantList values;
-    for (qint64 k : keys) {
+    const QSet<qint64> wanted(keys.begin(), keys.end());
+    for (qint64 k : wanted) {
         marks << QStringLiteral("?");
         values << QVariant(k);
     }
@@ -262,69 +264,91 @@ void TDataList::refreshRows(const QList<qint64> &keys)
     if (fresh.columnCount() != columnCount())
         throw AppError(QStringLiteral("Список изменил состав полей"));
 
-    const int currentRaw = rawRowOf(FCurrent);
     QHash<qint64, int> found; // key → row of fresh
     for (int r = 0; r < fresh.rowCount(); ++r)
         found.insert(fresh.get(r, 0).toLongLong(), r);
 
-    int keepRaw = currentRaw;
-    for (qint64 k : keys) {
-        // Every raw row of this key (a statement may repeat a key; keep it simple and exact).
-        std::vector<int> raws;
-        for (int r = 0; r < FStore.rowCount(); ++r) {
-            const QVariant v = FStore.get(r, 0);
-            if (!v.isNull() && v.toLongLong() == k)
-                raws.push_back(r);
-        }
+    // One pass over the rows for the ones that hold the keys, and where each shows.
+    QHash<qint64, std::vector<int>> raws;
+    for (int r = 0; r < FStore.rowCount(); ++r) {
+        qint64 k;
+        if (FStore.keyAt(r, 0, k) && wanted.contains(k))
+            raws[k].push_back(r);
+    }
+    std::vector<int> shownAt(size_t(FStore.rowCount()), -1);
+    for (int v = 0; v < rowCount(); ++v)
+        shownAt[size_t(FVisible[size_t(v)])] = v;
+
+    // Changed rows first: they move nothing.
+    std::vector<int> gone, appear, hide;
+    std::vector<QVector<QVariant>> added;
+    for (qint64 k : wanted) {
         const auto it = found.constFind(k);
+        const std::vector<int> &mine = raws.value(k);
         if (it == found.constEnd()) {
-            for (auto r = raws.rbegin(); r != raws.rend(); ++r) {
-                if (*r == keepRaw)
-                    keepRaw = -1;
-                else if (keepRaw > *r)
-                    --keepRaw;
-                removeRawRow(*r);
-            }
+            gone.insert(gone.end(), mine.begin(), mine.end());
             continue;
         }
         const QVector<QVariant> row = fresh.row(it.value());
-        if (raws.empty()) {
-            const int raw = FStore.appendRow(row);
-            if (!FFilter || FFilter(*this, raw))
-                insertVisible(raw);
+        if (mine.empty()) {
+            added.push_back(row);
             continue;
         }
-        const int raw = raws.front();
+        const int raw = mine.front();
         FStore.setRow(raw, row);
-        const auto pos = std::find(FVisible.begin(), FVisible.end(), raw);
-        const bool shown = pos != FVisible.end();
+        const bool shown = shownAt[size_t(raw)] >= 0;
         const bool passes = !FFilter || FFilter(*this, raw);
-        if (shown && passes) {
-            Q_EMIT rowChanged(int(pos - FVisible.begin()));
-        } else if (shown) {
-            const int v = int(pos - FVisible.begin());
-            Q_EMIT rowsAboutToBeRemoved(v, v);
-            FVisible.erase(pos);
-            if (FCurrent > v || FCurrent >= rowCount())
-                --FCurrent;
-            Q_EMIT rowsRemoved();
-        } else if (passes) {
-            insertVisible(raw);
-        }
+        if (shown && passes)
+            Q_EMIT rowChanged(shownAt[size_t(raw)]);
+        else if (shown)
+            hide.push_back(raw);
+        else if (passes)
+            appear.push_back(raw);
     }
+
+    // Then the rows that come, go, or cross the filter; there are few.
+    const int currentRaw = rawRowOf(FCurrent);
+    int keepRaw = currentRaw;
+    for (int raw : hide) {
+        const auto pos = std::find(FVisible.begin(), FVisible.end(), raw);
+        const int v = int(pos - FVisible.begin());
+        Q_EMIT rowsAboutToBeRemoved(v, v);
+        FVisible.erase(pos);
+        if (FCurrent > v || FCurrent >= rowCount())
+            --FCurrent;
+        Q_EMIT rowsRemoved();
+        if (raw == keepRaw)
+            keepRaw = -1;
+    }
+    for (int raw : appear)
+        insertVisible(raw);
+    std::sort(gone.begin(), gone.end(), std::greater<int>());
+    for (int raw : gone) {
+        if (raw == keepRaw)
+            keepRaw = -1;
+        else if (keepRaw > raw)
+            --keepRaw;
+        removeRawRow(raw);
+    }
+    for (const QVector<QVariant> &row : added) {
+        const int raw = FStore.appendRow(row);
+        if (!FFilter || FFilter(*this, raw))
+            insertVisible(raw);
+    }
+
     // The current row stays on its record; when that record went, on its neighbour.
-    int wanted = -1;
+    int wantedRow = -1;
     if (keepRaw >= 0) {
         const auto pos = std::find(FVisible.begin(), FVisible.end(), keepRaw);
         if (pos != FVisible.end())
-            wanted = int(pos - FVisible.begin());
+            wantedRow = int(pos - FVisible.begin());
     }
-    if (wanted < 0)
-        wanted = std::min(std::max(FCurrent, 0), rowCount() - 1);
+    if (wantedRow < 0)
+        wantedRow = std::min(std::max(FCurrent, 0), rowCount() - 1);
     if (rowCount() == 0)
-        wanted = -1;
-    if (wanted != FCurrent || keepRaw != currentRaw) {
-        FCurrent = wanted;
+        wantedRow = -1;
+    if (wantedRow != FCurrent || keepRaw != currentRaw) {
+        FCurrent = wantedRow;
         Q_EMIT currentRowChanged(FCurrent);
     }
 }

@@ -235,6 +235,15 @@ QByteArray TRowStore::textBytes(int row, int column) const
     return col.texts[size_t(col.slot[size_t(row)])];
 }
 
+bool TRowStore::keyAt(int row, int column, qint64 &key) const
+{
+    const Column &col = *FColumns[size_t(column)];
+    if (col.type[size_t(row)] != Int)
+        return false;
+    key = std::bit_cast<qint64>(col.slot[size_t(row)]);
+    return true;
+}
+
 int TRowStore::cellType(int row, int column) const
 {
     if (row < 0 || row >= FRows || column < 0 || column >= columnCount())

@@ -47,6 +47,8 @@ public:
     QVariant get(int row, int column) const;
     // The raw UTF-8 bytes of a text cell, null for any other kind.
     QByteArray textBytes(int row, int column) const;
+    // The integer of an integer cell, without a QVariant; false for any other kind.
+    bool keyAt(int row, int column, qint64 &key) const;
     // 0 null, 1 integer, 2 real, 3 text.
     int cellType(int row, int column) const;
     QVector<QVariant> row(int row) const;
