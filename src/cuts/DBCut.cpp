@@ -9,25 +9,6 @@
 
 TDMCut *DMCut = nullptr;
 
-namespace {
-
-const QString kCutsOfUser = QStringLiteral("SELECT ID_CUT FROM CUTS WHERE ID_USER = :ID");
-const QString kActsOfUser = QStringLiteral(
-    "SELECT INSPECTIONS.ID_INSPECTION FROM INSPECTIONS JOIN CUTS ON INSPECTIONS.ID_CUT = CUTS.ID_CUT "
-    "WHERE CUTS.ID_USER = :ID");
-const QString kRepresentativesOfUser = QStringLiteral("SELECT ID_USERPERSON FROM USERPERSONS WHERE ID_USER = :ID");
-const QString kPowersOfUser = QStringLiteral(
-    "SELECT POWERS.ID_POFATTORNEY FROM POWERS JOIN USERPERSONS ON POWERS.ID_USERPERSON = USERPERSONS.ID_USERPERSON "
-    "WHERE USERPERSONS.ID_USER = :ID");
-
-void RefreshRows(TDataList *list, const QString &keysSql, int id)
-{
-    if (list && list->isOpen())
-        list->refreshRows(DBModule->Keys(keysSql, QStringLiteral("ID"), id));
-}
-
-} // namespace
-
 TDMCut::TDMCut(QObject *parent) : QObject(parent)
 {
     auto make = [this](const QString &sql) {
@@ -107,7 +88,7 @@ void TDMCut::CloseCut()
     if (!DSCuts()->isEditing()) {
         const QSet<int> users = std::exchange(FChangedUsers, {});
         for (int id : users)
-            RefreshRows(DSCuts(), kCutsOfUser, id);
+            DBModule->RefreshRowsOf(DSCuts(), CUTS_OF_USER, id);
     }
 }
 
@@ -322,8 +303,8 @@ void TDMCut::UserUpdate()
     for (int id : std::as_const(FChangedUsers)) {
         if (DBModule->Users->isOpen())
             DBModule->Users->refreshRows({id});
-        RefreshRows(DBModule->MainInspections, kActsOfUser, id);
-        RefreshRows(DBModule->UserPersons, kRepresentativesOfUser, id);
-        RefreshRows(DBModule->Powers, kPowersOfUser, id);
+        DBModule->RefreshRowsOf(DBModule->MainInspections, ACTS_OF_USER, id);
+        DBModule->RefreshRowsOf(DBModule->UserPersons, USERPERSONS_OF_USER, id);
+        DBModule->RefreshRowsOf(DBModule->Powers, POWERS_OF_USER, id);
     }
 }

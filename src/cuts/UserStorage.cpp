@@ -3,20 +3,6 @@
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
 
-namespace {
-
-// The rows of other lists that show a forest user's name.
-const QString kCutsOfUser = QStringLiteral("SELECT ID_CUT FROM CUTS WHERE ID_USER = :ID");
-const QString kActsOfUser = QStringLiteral(
-    "SELECT INSPECTIONS.ID_INSPECTION FROM INSPECTIONS JOIN CUTS ON INSPECTIONS.ID_CUT = CUTS.ID_CUT "
-    "WHERE CUTS.ID_USER = :ID");
-const QString kRepresentativesOfUser = QStringLiteral("SELECT ID_USERPERSON FROM USERPERSONS WHERE ID_USER = :ID");
-const QString kPowersOfUser = QStringLiteral(
-    "SELECT POWERS.ID_POFATTORNEY FROM POWERS JOIN USERPERSONS ON POWERS.ID_USERPERSON = USERPERSONS.ID_USERPERSON "
-    "WHERE USERPERSONS.ID_USER = :ID");
-
-} // namespace
-
 void TDBModule::UserAdd(TUser &Value)
 {
     // The felling-site dialog adds forest users while the users view may never
@@ -50,10 +36,10 @@ void TDBModule::UserEdit(const TUser &Value)
     Users->setValue(QStringLiteral("NAME"), Value.Name);
     Users->post();
     // Lists that show the forest user's name; closed ones stay closed.
-    RefreshRowsOf(Cuts, kCutsOfUser, id);
-    RefreshRowsOf(MainInspections, kActsOfUser, id);
-    RefreshRowsOf(UserPersons, kRepresentativesOfUser, id);
-    RefreshRowsOf(Powers, kPowersOfUser, id);
+    RefreshRowsOf(Cuts, CUTS_OF_USER, id);
+    RefreshRowsOf(MainInspections, ACTS_OF_USER, id);
+    RefreshRowsOf(UserPersons, USERPERSONS_OF_USER, id);
+    RefreshRowsOf(Powers, POWERS_OF_USER, id);
 }
 
 bool TDBModule::UserUsed(int ID)

@@ -69,6 +69,15 @@ const QString INSPECTIONS_VIEW = QStringLiteral(
     "SELECT ID_INSPECTION, ID_CUT, DATE, FORESTRY_NAME, SUBFORESTRY_NAME, COMPARTMENT, STAND, AREA, TYPE_NAME, "
     "CUTKIND_NAME, USER_NAME FROM (") + INSPECTIONS_LIST + QStringLiteral(")");
 
+const QString CUTS_OF_USER = QStringLiteral("SELECT ID_CUT FROM CUTS WHERE ID_USER = :ID");
+const QString ACTS_OF_USER = QStringLiteral(
+    "SELECT INSPECTIONS.ID_INSPECTION FROM INSPECTIONS JOIN CUTS ON INSPECTIONS.ID_CUT = CUTS.ID_CUT "
+    "WHERE CUTS.ID_USER = :ID");
+const QString USERPERSONS_OF_USER = QStringLiteral("SELECT ID_USERPERSON FROM USERPERSONS WHERE ID_USER = :ID");
+const QString POWERS_OF_USER = QStringLiteral(
+    "SELECT POWERS.ID_POFATTORNEY FROM POWERS JOIN USERPERSONS ON POWERS.ID_USERPERSON = USERPERSONS.ID_USERPERSON "
+    "WHERE USERPERSONS.ID_USER = :ID");
+
 // CUTS stays the first table after FROM: the editable list writes back to it.
 // The inner joins drop a site whose enterprise, forestry district, kind, method
 // or accounting method has no row; the forest user is optional.

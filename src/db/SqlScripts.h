@@ -35,6 +35,12 @@ extern const QString INSPECTIONS_LIST;
 // The acts view: the keys the commands need and the columns its grid shows,
 // read from INSPECTIONS_LIST, so that SQLite drops the joins nobody reads.
 extern const QString INSPECTIONS_VIEW;
+// The keys of the rows that show a forest user's name (parameter :ID), for
+// refreshing just those rows after a rename.
+extern const QString CUTS_OF_USER;
+extern const QString ACTS_OF_USER;
+extern const QString USERPERSONS_OF_USER;
+extern const QString POWERS_OF_USER;
 extern const QString CUTS_LIST;
 extern const QString VIOLATIONS_LIST;     // :ID_INSPECTION
 extern const QString PERSONS_LIST;
