@@ -87,7 +87,7 @@ void TDataList::open()
     adoptRows(std::move(store));
 }
 
-void TDataList::adoptRows(TRowStore &&store)
+void TDataList::adoptRows(TRowStore &&store, std::optional<qint64> currentKey)
 {
     Q_EMIT aboutToReset();
     FStore = std::move(store);
@@ -98,6 +98,11 @@ void TDataList::adoptRows(TRowStore &&store)
     rebuildVisible();
     setState(State::Browse);
     FCurrent = FVisible.empty() ? -1 : 0;
+    if (currentKey) {
+        const int row = rowOfKey(*currentKey);
+        if (row >= 0)
+            FCurrent = row;
+    }
     Q_EMIT reset();
     Q_EMIT currentRowChanged(FCurrent);
 }
@@ -224,21 +229,7 @@ void TDataList::refresh()
         close();
         throw;
     }
-    Q_EMIT aboutToReset();
-    FStore = std::move(store);
-    FColumnIndex.clear();
-    for (int i = 0; i < FStore.columnCount(); ++i)
-        if (!FColumnIndex.contains(upper(FStore.columnNames()[i])))
-            FColumnIndex.insert(upper(FStore.columnNames()[i]), i);
-    rebuildVisible();
-    FCurrent = FVisible.empty() ? -1 : 0;
-    if (hadKey) {
-        const int row = rowOfKey(key);
-        if (row >= 0)
-            FCurrent = row;
-    }
-    Q_EMIT reset();
-    Q_EMIT currentRowChanged(FCurrent);
+    adoptRows(std::move(store), hadKey ? std::optional<qint64>(key) : std::nullopt);
 }
 
 void TDataList::refreshRows(const QList<qint64> &keys)

@@ -14,6 +14,7 @@
 #include <QVariantMap>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDataListModel;
@@ -145,7 +146,8 @@ Q_SIGNALS:
 private:
     friend class TBackgroundLoad;
     void setLoader(TBackgroundLoad *loader);
-    void adoptRows(TRowStore &&store);
+    // Takes the rows read; the current row lands on currentKey when given and found.
+    void adoptRows(TRowStore &&store, std::optional<qint64> currentKey = std::nullopt);
     void readAll(TRowStore &store, const QString &sql, const QVariantList &extra = {}) const;
     void rebuildVisible();
     void ensureTableInfo() const;
