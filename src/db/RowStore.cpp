@@ -6,6 +6,8 @@
 #include <QVariantMap>
 
 #include <bit>
+#include <string_view>
+#include <unordered_map>
 #include <cstring>
 
 #include <sqlite3.h>
@@ -62,7 +64,9 @@ struct TRowStore::Column {
     std::vector<quint64> slot;
     std::vector<quint8> type;
     std::vector<QByteArray> texts;
-    QHash<QByteArray, int> intern;
+    // Keys view the bytes of texts' own arrays, whose data stays put when
+    // the vector grows: a lookup needs no copy of the cell.
+    std::unordered_map<std::string_view, int> intern;
     bool interning = true;
     // Sorted and joined lists repeat a text row after row: the cell above is
     // compared before the table of distinct values.
@@ -75,16 +79,16 @@ struct TRowStore::Column {
             if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
                 return lastIndex;
         }
-        QByteArray bytes(data, size);
         int idx;
         if (interning) {
-            const auto it = intern.constFind(bytes);
-            if (it != intern.constEnd()) {
-                idx = it.value();
+            const auto it = intern.find(std::string_view(data, size_t(size)));
+            if (it != intern.end()) {
+                idx = it->second;
             } else {
                 idx = int(texts.size());
-                intern.insert(bytes, idx);
-                texts.push_back(std::move(bytes));
+                texts.emplace_back(data, size);
+                const QByteArray &stored = texts.back();
+                intern.emplace(std::string_view(stored.constData(), size_t(stored.size())), idx);
                 if (int(type.size()) >= kInternProbeRows && int(texts.size()) > int(type.size()) / 2) {
                     interning = false;
                     intern = {};
@@ -92,7 +96,7 @@ struct TRowStore::Column {
             }
         } else {
             idx = int(texts.size());
-            texts.push_back(std::move(bytes));
+            texts.emplace_back(data, size);
         }
         lastIndex = idx;
         return idx;
