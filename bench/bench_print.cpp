@@ -12,8 +12,8 @@
 #include "db/DataList.h"
 #include "db/SqlScripts.h"
 #include "printing/ActReport.h"
-#include "printing/Inspection.h"
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrint.h"
+#include "printing/ActPrintRecord.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

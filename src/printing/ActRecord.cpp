@@ -3,7 +3,7 @@
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
 #include "foundation/BasicTypes.h"
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrintRecord.h"
 
 #include <QLocale>
 

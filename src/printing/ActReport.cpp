@@ -3,7 +3,7 @@
 #include "db/DataList.h"
 #include "db/DataListModel.h"
 #include "foundation/Errors.h"
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrintRecord.h"
 
 #include <QDir>
 #include <QFile>

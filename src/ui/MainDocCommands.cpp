@@ -10,7 +10,7 @@
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
-#include "printing/Inspection.h"
+#include "printing/ActPrint.h"
 
 // ---- Inspection acts ------------------------------------------------------
 

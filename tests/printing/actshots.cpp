@@ -3,7 +3,7 @@
 // print preview, for a person to look at. Run under xvfb-run for the picture.
 #include "db/DBMain.h"
 #include "printing/ActReport.h"
-#include "printing/Inspection.h"
+#include "printing/ActPrint.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 

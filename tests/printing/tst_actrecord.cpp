@@ -5,7 +5,7 @@
 #include "db/DBMain.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrintRecord.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 

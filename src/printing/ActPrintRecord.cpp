@@ -1,4 +1,4 @@
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrintRecord.h"
 
 #include "foundation/Errors.h"
 

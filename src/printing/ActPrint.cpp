@@ -1,10 +1,10 @@
-#include "printing/Inspection.h"
+#include "printing/ActPrint.h"
 
 #include "db/DBMain.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
 #include "printing/ActReport.h"
-#include "printing/InspectionRecord.h"
+#include "printing/ActPrintRecord.h"
 
 #include <QAction>
 #include <QApplication>
