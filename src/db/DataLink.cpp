@@ -32,14 +32,6 @@ void TDataLink::bind(QObject *field, const QString &column, const char *property
     loadBinding(b);
 }
 
-QObject *TDataLink::fieldOf(const QString &column) const
-{
-    for (const Binding &b : FBindings)
-        if (b.column.compare(column, Qt::CaseInsensitive) == 0)
-            return b.field;
-    return nullptr;
-}
-
 QString TDataLink::columnOf(const QObject *field) const
 {
     for (const Binding &b : FBindings)
@@ -62,12 +54,6 @@ void TDataLink::loadColumn(int column)
     for (const Binding &b : std::as_const(FBindings))
         if (b.column.compare(name, Qt::CaseInsensitive) == 0)
             loadBinding(b);
-}
-
-void TDataLink::storeAll()
-{
-    for (const Binding &b : std::as_const(FBindings))
-        storeBinding(b);
 }
 
 void TDataLink::loadBinding(const Binding &b)

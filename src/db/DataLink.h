@@ -24,14 +24,10 @@ public:
 
     void bind(QObject *field, const QString &column, const char *property = nullptr);
     TDataList *list() const { return FList; }
-    QObject *fieldOf(const QString &column) const;
     QString columnOf(const QObject *field) const;
 
     // Shows the current row in every field.
     void load();
-    // Writes every field into the pending row, for a save that runs again
-    // after the first one failed.
-    void storeAll();
 
 private Q_SLOTS:
     void fieldChanged();

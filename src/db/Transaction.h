@@ -29,7 +29,6 @@ public:
     void touch(TDataList *list);
     // Raises AppError when the engine refuses; the guard then still rolls back.
     void commit();
-    bool committed() const { return FDone; }
 
 private:
     void exec(const QString &sql);

@@ -137,11 +137,6 @@ void GridModel::listReset()
 
 void GridModel::listRowChanged(int row)
 {
-    // An appended or removed row changes the count without a reset.
-    if (!FList || FList->rowCount() != FRows) {
-        listReset();
-        return;
-    }
     if (row >= 0 && row < FRows) {
         noteRow(row, false);
         Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
