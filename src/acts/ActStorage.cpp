@@ -1,5 +1,6 @@
 // Storage of inspection acts: the main data module's operations that start a
 // new act and delete an act with its violations.
+#include "db/SqlError.h"
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
@@ -18,10 +19,10 @@ void Exec(const QSqlDatabase &db, const QString &sql, const QString &param, cons
 {
     QSqlQuery q(db);
     if (!q.prepare(sql))
-        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        throw AppError(SqlErrorText(q.lastError()));
     q.bindValue(QLatin1Char(':') + param, value);
     if (!q.exec())
-        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        throw AppError(SqlErrorText(q.lastError()));
 }
 
 } // namespace

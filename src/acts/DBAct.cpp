@@ -1,5 +1,6 @@
 #include "DBAct.h"
 
+#include "db/SqlError.h"
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
@@ -18,12 +19,6 @@ namespace {
 
 const QString kKey = QStringLiteral("ID_INSPECTION");
 const QString LineEnd = QStringLiteral("\n\r");
-
-QString SqlErrorText(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 // A number as C's "%.Nf" with the user's decimal separator: no group
 // separators, halves rounded away from zero on the value's decimal digits.
@@ -54,7 +49,11 @@ void TDMAct::DataModuleCreate()
     for (TDataList *staff : {ChairMan, Person2, Person3, OtherPerson, Director})
         staff->setSql(PERSONS_LIST);
     UserPerson->setSql(USERPERSONS_LIST);
-    Power->setSql(POWER_LIST);
+    // The representative's powers, and the act's stored power even when another
+    // representative holds it: the box keeps showing it, so the check names
+    // the power as outdated instead of missing.
+    Power->setSql(QStringLiteral("SELECT * FROM (SELECT * FROM POWERS WHERE ID_USERPERSON=:ID_USERPERSON "
+                                 "OR ID_POFATTORNEY=:ID_POWER) ORDER BY DATE"));
     Power->setMaster(UserPerson, QStringLiteral("ID_USERPERSON"));
     NotificationType->setSql(NOTIFICATIONTYPE_LIST);
     InspectionType->setSql(INSPECTIONTYPES_LIST);
@@ -107,6 +106,12 @@ void TDMAct::FollowAct()
     Violations->setParam(kKey, key);
     Violations->close();
     Violations->open();
+    const QVariant power = Acts()->isOpen() ? Acts()->value(QStringLiteral("ID_POWER")) : QVariant();
+    if (Power->param(QStringLiteral("ID_POWER")) != power) {
+        Power->setParam(QStringLiteral("ID_POWER"), power);
+        Power->close();
+        Power->open();
+    }
 }
 
 // ---- Act lifecycle ---------------------------------------------------------
@@ -128,6 +133,7 @@ void TDMAct::OpenAct()
     }
     Cuts->setParam(QStringLiteral("ID_CUT"), ActCutID());
     Violations->setParam(kKey, Acts()->value(kKey));
+    Power->setParam(QStringLiteral("ID_POWER"), Acts()->value(QStringLiteral("ID_POWER")));
     for (TDataList *list : OwnLists())
         if (!list->isOpen())
             list->open();
@@ -231,6 +237,9 @@ void TDMAct::RefreshAct(int actID, int cutID)
         DBModule->Cuts->refreshRows({cutID});
         if (CutsList->isOpen())
             CutsList->refreshRows({cutID});
+        // The act just saved, and its site, are what the views show next ("Печать ..." prints it).
+        DBModule->MainInspections->locate(kKey, actID);
+        DBModule->Cuts->locate(QStringLiteral("ID_CUT"), cutID);
     } catch (const std::exception &e) {
         qWarning("re-read after saving an act failed: %s", e.what());
     }
@@ -293,7 +302,7 @@ bool TDMAct::IsCutsEmpty() const
     QSqlQuery q(DBModule->MainConnection);
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT 1 FROM (%1) LIMIT 1").arg(CUTS_LIST)))
-        throw AppError(SqlErrorText(q));
+        throw AppError(SqlErrorText(q.lastError()));
     return !q.next();
 }
 
@@ -426,11 +435,11 @@ bool TDMAct::IsViolationInList(int ViolationTypeID) const
     QSqlQuery q(DBModule->MainConnection);
     q.setForwardOnly(true);
     if (!q.prepare(VIOLATION_EXISTS_SQL))
-        throw AppError(SqlErrorText(q));
+        throw AppError(SqlErrorText(q.lastError()));
     q.bindValue(QStringLiteral(":ID_INSPECTION"), ActID());
     q.bindValue(QStringLiteral(":ID_VIOLATIONTYPE"), ViolationTypeID);
     if (!q.exec())
-        throw AppError(SqlErrorText(q));
+        throw AppError(SqlErrorText(q.lastError()));
     return q.next() && q.value(QStringLiteral("ROW_EXISTS")).toInt() == 1;
 }
 
@@ -442,6 +451,10 @@ bool TDMAct::IsPowerValid(int PowerID, const TDateTime &ActDate) const
                             ? Power->asInteger(QStringLiteral("ID_POFATTORNEY"))
                             : 0;
     if (current != PowerID)
+        return false;
+    // The list also holds the act's stored power of another representative.
+    if (!UserPerson->isOpen() || UserPerson->currentRow() < 0
+        || Power->asInteger(QStringLiteral("ID_USERPERSON")) != UserPerson->asInteger(QStringLiteral("ID_USERPERSON")))
         return false;
     const QDate day = ActDate.date();
     return day >= Power->asDateTime(QStringLiteral("DATE")).date()

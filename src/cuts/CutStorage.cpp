@@ -1,4 +1,5 @@
 // Storage of felling sites: the main data module's operations on its Cuts list.
+#include "db/SqlError.h"
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
@@ -80,10 +81,10 @@ void TDBModule::DeleteCleaning(int CutID)
 {
     QSqlQuery q(MainConnection);
     if (!q.prepare(DELETE_CLEANING))
-        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        throw AppError(SqlErrorText(q.lastError()));
     q.bindValue(QStringLiteral(":ID_CUT"), CutID);
     if (!q.exec())
-        throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+        throw AppError(SqlErrorText(q.lastError()));
 }
 
 bool TDBModule::DeleteCut()

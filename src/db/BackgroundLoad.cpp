@@ -2,6 +2,7 @@
 
 #include "db/DataList.h"
 #include "db/RowStore.h"
+#include "db/SqlError.h"
 #include "foundation/Errors.h"
 
 #include <QMutex>
@@ -85,7 +86,7 @@ void TBackgroundLoad::run()
     const QByteArray file = FState->file.toUtf8();
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         const QMutexLocker lock(&FState->mutex);
-        FState->error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        FState->error = SqliteErrorText(db);
         sqlite3_close(db);
         QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
         return;

@@ -1,7 +1,9 @@
 #include "DBMain.h"
 
 #include "SqlScripts.h"
+#include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
+#include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
 
@@ -13,6 +15,9 @@
 TDBModule *DBModule = nullptr;
 
 namespace {
+
+// How long a write waits for a file that another program holds before it is refused.
+constexpr int kBusyTimeoutMs = 5000;
 
 const QString kUserPersonsSql = QStringLiteral(
     "SELECT USERPERSONS.*, POSTS.NAME AS PTNAME, USERS.NAME AS UNAME FROM USERPERSONS\n"
@@ -32,11 +37,6 @@ const QString kPowersSql = QStringLiteral(
     "ON POWERS.ID_USERPERSON=USERPERSONS.ID_USERPERSON\n"
     "LEFT JOIN [USERS]\n"
     "ON USERPERSONS.ID_USER=USERS.ID_USER");
-
-QString errorText(const QSqlError &e)
-{
-    return e.databaseText().isEmpty() ? e.text() : e.databaseText();
-}
 
 } // namespace
 
@@ -76,8 +76,10 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
     MainConnection.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded)
                                    + QStringLiteral("?mode=rw"));
     if (!MainConnection.open())
-        ShowMessage(errorText(MainConnection.lastError()), QStringLiteral("Ошибка подключения к базе данных"),
+        ShowMessage(SqlErrorText(MainConnection.lastError()), QStringLiteral("Ошибка подключения к базе данных"),
                     MsgKind::Error);
+    else if (sqlite3 *handle = sharedSqliteHandle(MainConnection))
+        InstallBusyWait(handle, kBusyTimeoutMs);
 
     MainInspections->setSql(INSPECTIONS_VIEW);
     Cuts->setSql(CUTS_LIST);
@@ -93,7 +95,7 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
     }
     try {
         if (!MainConnection.isOpen() && !MainConnection.open())
-            throw AppError(errorText(MainConnection.lastError()));
+            throw AppError(SqlErrorText(MainConnection.lastError()));
         MainInspections->setSql(INSPECTIONS_VIEW);
         MainInspections->open();
         Cuts->setSql(CUTS_LIST);
@@ -123,7 +125,7 @@ int TDBModule::MaxID(const QString &statement)
 {
     QSqlQuery q(MainConnection);
     if (!q.exec(statement))
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     if (!q.next())
         return 1;
     const QVariant v = q.value(QStringLiteral("MAXID"));
@@ -134,10 +136,10 @@ bool TDBModule::FindsRow(const QString &statement, const QString &param, int val
 {
     QSqlQuery q(MainConnection);
     if (!q.prepare(statement))
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     q.bindValue(QLatin1Char(':') + param, value);
     if (!q.exec())
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     return q.next();
 }
 
@@ -146,10 +148,10 @@ QList<qint64> TDBModule::Keys(const QString &statement, const QString &param, qi
     QSqlQuery q(MainConnection);
     q.setForwardOnly(true);
     if (!q.prepare(statement))
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     q.bindValue(QLatin1Char(':') + param, value);
     if (!q.exec())
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     QList<qint64> keys;
     while (q.next())
         keys << q.value(0).toLongLong();
@@ -255,7 +257,7 @@ bool TDBModule::CompressDB()
     QSqlQuery q(MainConnection);
     if (q.exec(COMPRESS))
         return true;
-    ShowMessage(QStringLiteral("Ошибка при сжатии базы данных: %1").arg(errorText(q.lastError())),
+    ShowMessage(QStringLiteral("Ошибка при сжатии базы данных: %1").arg(SqlErrorText(q.lastError())),
                 QStringLiteral("Ошибка базы данных"), MsgKind::Error);
     return false;
 }
@@ -264,7 +266,7 @@ QString TDBModule::DBVersion()
 {
     QSqlQuery q(MainConnection);
     if (!q.exec(USER_VERSION) || !q.next())
-        throw AppError(errorText(q.lastError()));
+        throw AppError(SqlErrorText(q.lastError()));
     return q.value(QStringLiteral("USER_VERSION")).toString();
 }
 

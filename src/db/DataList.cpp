@@ -1,5 +1,6 @@
 #include "DataList.h"
 
+#include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
@@ -155,13 +156,13 @@ void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariant
         QSqlQuery q(conn);
         q.setForwardOnly(true);
         if (!q.prepare(sqlText))
-            throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            throw AppError(SqlErrorText(q.lastError()));
         for (const QString &name : params)
             q.bindValue(QLatin1Char(':') + name, FParams.value(upper(name)));
         for (const QVariant &v : extra)
             q.addBindValue(v);
         if (!q.exec())
-            throw AppError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText());
+            throw AppError(SqlErrorText(q.lastError()));
         store.clear();
         // Column names come from a prepared statement of ours over the same text.
         const QSqlRecord rec = q.record();
@@ -220,15 +221,12 @@ void TDataList::refresh()
         return;
     const qint64 key = FCurrent >= 0 && columnCount() > 0 ? value(FCurrent, 0).toLongLong() : 0;
     const bool hadKey = FCurrent >= 0 && columnCount() > 0 && !value(FCurrent, 0).isNull();
-    dropPending();
+    // Read first: a list that cannot be read again (another program holds the
+    // file) keeps its rows and its pending row. A dialog open over it must not
+    // see its figures turn to nothing, nor store a guess made from them.
     TRowStore store;
-    try {
-        readAll(store, FSql);
-    } catch (...) {
-        // A list that cannot be read again shows nothing rather than old rows.
-        close();
-        throw;
-    }
+    readAll(store, FSql);
+    dropPending();
     adoptRows(std::move(store), hadKey ? std::optional<qint64>(key) : std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 // store it in the list's own table.
 #include "DataList.h"
 
+#include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "foundation/Errors.h"
 
@@ -13,15 +14,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-QString sqlError(const QSqlQuery &q)
-{
-    const QSqlError e = q.lastError();
-    QString text = e.databaseText();
-    if (text.isEmpty())
-        text = e.text();
-    return text;
-}
 
 QString quoted(const QString &name)
 {
@@ -144,7 +136,7 @@ void TDataList::ensureTableInfo() const
     QSqlQuery q(database());
     // The table name comes from our own statement text, never from the user.
     if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(FTable))))
-        throw AppError(sqlError(q));
+        throw AppError(SqlErrorText(q.lastError()));
     QString first;
     while (q.next()) {
         const QString name = q.value(1).toString();
@@ -200,11 +192,11 @@ void TDataList::writePending()
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(quoted(FTable), cols.join(QLatin1String(", ")), marks.join(QLatin1String(", ")));
         if (!q.prepare(sql))
-            throw AppError(sqlError(q));
+            throw AppError(SqlErrorText(q.lastError()));
         for (const QVariant &v : values)
             q.addBindValue(v);
         if (!q.exec())
-            throw AppError(sqlError(q));
+            throw AppError(SqlErrorText(q.lastError()));
         return;
     }
 
@@ -219,12 +211,12 @@ void TDataList::writePending()
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                             .arg(quoted(FTable), sets.join(QLatin1String(", ")), quoted(FKey));
     if (!q.prepare(sql))
-        throw AppError(sqlError(q));
+        throw AppError(SqlErrorText(q.lastError()));
     for (const QVariant &v : values)
         q.addBindValue(v);
     q.addBindValue(value(FCurrent, keyCol));
     if (!q.exec())
-        throw AppError(sqlError(q));
+        throw AppError(SqlErrorText(q.lastError()));
 }
 
 void TDataList::post()
@@ -282,10 +274,10 @@ void TDataList::deleteCurrent()
     const TWriteGate gate;
     QSqlQuery q(database());
     if (!q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoted(FTable), quoted(FKey))))
-        throw AppError(sqlError(q));
+        throw AppError(SqlErrorText(q.lastError()));
     q.addBindValue(value(FCurrent, keyCol));
     if (!q.exec())
-        throw AppError(sqlError(q));
+        throw AppError(SqlErrorText(q.lastError()));
 
     removeRawRow(FVisible[size_t(FCurrent)]);
     Q_EMIT currentRowChanged(FCurrent);

@@ -1,5 +1,6 @@
 #include "RowStore.h"
 
+#include "db/SqlError.h"
 #include "foundation/Errors.h"
 
 #include <QHash>
@@ -52,7 +53,7 @@ void bindAll(sqlite3 *db, sqlite3_stmt *stmt, const QVariantMap &params, const Q
                                    SQLITE_STATIC);
         }
         if (rc != SQLITE_OK)
-            throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+            throw AppError(SqliteErrorText(db));
     }
 }
 
@@ -297,7 +298,7 @@ TRowStore TRowStore::read(sqlite3 *db, const QString &sqlText, const QVariantMap
     sqlite3_stmt *raw = nullptr;
     const QByteArray sql = sqlText.toUtf8();
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw AppError(SqliteErrorText(db));
     const StmtPtr stmt(raw, sqlite3_finalize);
     std::vector<QByteArray> keepAlive;
     bindAll(db, raw, params, extra, keepAlive);
@@ -308,7 +309,7 @@ TRowStore TRowStore::read(sqlite3 *db, const QString &sqlText, const QVariantMap
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
         store.appendFrom(raw);
     if (rc != SQLITE_DONE)
-        throw AppError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw AppError(SqliteErrorText(db));
     store.finish();
     return store;
 }

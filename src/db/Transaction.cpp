@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
@@ -37,7 +38,7 @@ TTransaction::~TTransaction()
         try {
             l->refresh();
         } catch (const std::exception &e) {
-            // refresh() closes a list it cannot read: it shows nothing rather than a lie.
+            // A list that cannot be read now keeps the rows it showed before the writes.
             qWarning("re-read after rollback failed: %s", e.what());
         }
     }
@@ -62,7 +63,7 @@ void TTransaction::exec(const QString &sql)
     QSqlQuery q(QSqlDatabase::database(FConnection, false));
     if (!q.exec(sql)) {
         const QSqlError e = q.lastError();
-        throw AppError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw AppError(SqlErrorText(e));
     }
 }
 

@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -109,9 +108,8 @@ QString TPercentCalculator::PercentStr(double AVolume, double AVolumeCut)
     // Round the exact decimal value of d half away from zero: print it with
     // plenty of digits first so a binary value just below .x5 is not rounded up,
     // then decide on the digits themselves.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17f", std::abs(d));
-    QString digits = QString::fromLatin1(buf);
+    // Qt's own conversion: the C library's would write the locale's decimal comma.
+    const QString digits = QString::number(std::abs(d), 'f', 17);
     const int dot = digits.indexOf(QLatin1Char('.'));
     QString intPart = digits.left(dot);
     int tenths = digits.at(dot + 1).digitValue();

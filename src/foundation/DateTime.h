@@ -15,7 +15,10 @@ class TDateTime
 {
 public:
     TDateTime() = default;
-    explicit TDateTime(double days) : FValue(days) {}
+    // A value outside the calendar's years 1..9999 (or not a number), as a
+    // damaged file may hold, is the empty date: converting it to a day number
+    // would overflow.
+    explicit TDateTime(double days) : FValue(inCalendar(days) ? days : 0.0) {}
 
     static TDateTime fromDate(const QDate &date);
     static TDateTime fromDateTime(const QDate &date, const QTime &time);
@@ -52,5 +55,9 @@ public:
     auto operator<=>(const TDateTime &other) const = default;
 
 private:
+    static constexpr double kFirstDay = -693594.0; // 1 January 0001
+    static constexpr double kPastLastDay = 2958466.0; // 1 January 10000
+    static constexpr bool inCalendar(double days) { return days >= kFirstDay && days < kPastLastDay; }
+
     double FValue = 0.0;
 };

@@ -70,8 +70,10 @@ void TDBModule::PersonAdd(TPerson &Value)
 
 void TDBModule::PersonEdit(const TPerson &Value)
 {
+    // The row written is the current one, whatever key Value carries.
+    const int id = Persons->asInteger(kStaff.key);
     EditPerson(Persons, kStaff, Value);
-    Persons->refreshRows({Value.ID()});
+    Persons->refreshRows({id});
 }
 
 bool TDBModule::PersonUsed(int ID)
@@ -153,7 +155,10 @@ void TDBModule::PostInsert(TPost &Value)
     Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
     Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
-    // No person holds the new post yet: the person lists show nothing new.
+    // The person lists are read again, as after any change of the posts.
+    for (TDataList *list : {UserPersons, Persons})
+        if (list->isOpen())
+            list->refresh();
 }
 
 void TDBModule::PostEdit(const TPost &Value)

@@ -1,12 +1,22 @@
 #include "ui/Application.h"
 
+#include "db/SqlError.h"
 #include "widgets/Command.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTimer>
 #include <QTranslator>
 
-TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    // A write that waits on a file another program holds shows the wait cursor
+    // until the window's loop runs again (the message that follows, at the latest).
+    SetDatabaseWaitHook([] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
+    });
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {

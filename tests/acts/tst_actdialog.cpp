@@ -15,6 +15,8 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -283,6 +285,56 @@ private Q_SLOTS:
         }
     }
 
+    // After a new act is saved, the acts view and the sites view stand on it
+    // and its site, so "Печать ..." prints the act just saved.
+    void theSavedActIsTheCurrentRow()
+    {
+        const int cut = F->site();
+        const int other = F->site();
+        F->act(other);
+        F->act(other);
+        openNew(cut);
+        DBModule->MainInspections->first();
+        DBModule->Cuts->locate("ID_CUT", other);
+        fillValid();
+        const int actID = DMAct->ActID();
+        w<QPushButton>("OkBtn")->click();
+        QCOMPARE(Form->result(), int(QDialog::Accepted));
+        QCOMPARE(DBModule->MainInspections->asInteger("ID_INSPECTION"), actID);
+        QCOMPARE(DBModule->Cuts->asInteger("ID_CUT"), cut);
+    }
+
+    // A stored act whose power belongs to another representative than the one
+    // shown: the box keeps the power, and the check calls it outdated.
+    void aPowerOfAnotherRepresentativeIsOutdated()
+    {
+        const int cut = F->site();
+        const int foreign = F->nextKey("POWERS", "ID_POFATTORNEY");
+        F->insert("POWERS", {{"ID_POFATTORNEY", foreign}, {"ID_USERPERSON", 2}, {"NUMBER", "56/2"},
+                             {"DATE", "2024-01-01 00:00:00"}, {"DATE_END", "2024-12-31 00:00:00"}});
+        const int actID = F->act(cut, {{"ID_CHAIRMAN", 1}, {"ID_PERSON2", 2}, {"ID_PERSON3", 3}, {"ID_DIRECTOR", 5},
+                                       {"ID_USERPERSON", 1}, {"ID_POWER", foreign}, {"AREA_CUT", 5.0},
+                                       {"VOLUMEBIG_CUT", 100.0}, {"VOLUME_CUT", 100.0},
+                                       {"NOTIFICATION_DATE", "2024-05-08 10:00:00"}});
+        F->reload();
+        F->selectAct(actID);
+        DMAct->OpenAct();
+        Form = std::make_unique<TFormAct>();
+        Form->SetValue(cut);
+        Form->show();
+        QVERIFY(w<LookupBox>("PowerBox")->hasValue());
+        QCOMPARE(w<LookupBox>("PowerBox")->keyValue().toInt(), foreign);
+        F->messages.clear();
+        QVERIFY(!Form->CheckValues());
+        QCOMPARE(F->messages.texts(), QStringList{M8 + "\n\r"});
+
+        // The representative who holds it makes it valid.
+        w<LookupBox>("UserPersonBox")->setKeyValue(2);
+        w<LookupBox>("PowerBox")->setKeyValue(foreign);
+        F->messages.clear();
+        QVERIFY2(Form->CheckValues(), qPrintable(F->messages.texts().join('|')));
+    }
+
     void totalsFollowTheColumnsAndAreStored()
     {
         const int cut = F->site({{"VOLUMEMED", 20.0}, {"VOLUMEBRUSH", 5.0}});
@@ -419,6 +471,48 @@ private Q_SLOTS:
         QCOMPARE(Form->result(), int(QDialog::Accepted));
         QCOMPARE(F->stored("SELECT DECISION FROM INSPECTIONS WHERE ID_INSPECTION = :ID", {{"ID", actID}}).toString(),
                  QStringLiteral("Принять."));
+        QVERIFY(F->stored("SELECT INSPECTED FROM CUTS WHERE ID_CUT = :ID", {{"ID", cut}}).toBool());
+    }
+
+    // Another program holds the file while the user presses OK: the save is
+    // refused with the reason, the dialog keeps the site's figures, and once
+    // the file is free OK stores exactly what was typed.
+    void aSaveUnderALockLeavesTheDialogAsItWas()
+    {
+        const int cut = F->site({{"VOLUMEBIG", 685.5}, {"VOLUMETIMBER", 685.5}, {"VOLUME", 685.5}, {"AREAUNDER", 0.5}});
+        openNew(cut);
+        fillValid();
+        w<NumberEdit>("VolumeBigCutEdit")->setValue(731);
+        w<QLineEdit>("UnderGrowthEdit")->setText("ель");
+        const int actID = DMAct->ActID();
+        QSqlQuery(DBModule->MainConnection).exec("PRAGMA busy_timeout = 100");
+
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+        other.setDatabaseName(F->db().path());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        w<QPushButton>("OkBtn")->click();
+        QVERIFY(Form->isVisible());
+        QCOMPARE(F->messages.texts(), QStringList{"Ошибка сохранения акта освидетельствования в БД. база данных занята "
+                                                  "другой программой (database is locked)"});
+        QCOMPARE(w<NumberEdit>("VolumeEdit")->value(), 685.5);
+        QCOMPARE(w<NumberEdit>("VolumeBigCutEdit")->value(), 731.0);
+        QVERIFY(w<LookupBox>("FRConditionBox")->isEnabled());
+        QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other-program");
+
+        F->messages.clear();
+        w<QPushButton>("OkBtn")->click();
+        QVERIFY2(F->messages.texts().isEmpty(), qPrintable(F->messages.texts().join('|')));
+        QCOMPARE(Form->result(), int(QDialog::Accepted));
+        const QVariantMap id{{"ID", actID}};
+        QCOMPARE(F->stored("SELECT VOLUMEBIG_CUT FROM INSPECTIONS WHERE ID_INSPECTION = :ID", id).toDouble(), 731.0);
+        QCOMPARE(F->stored("SELECT ID_FRCONDITION FROM INSPECTIONS WHERE ID_INSPECTION = :ID", id).toInt(), 1);
+        QCOMPARE(F->stored("SELECT UNDERGROWTH FROM INSPECTIONS WHERE ID_INSPECTION = :ID", id).toString(),
+                 QStringLiteral("ель"));
+        QCOMPARE(F->count("SELECT COUNT(*) FROM VIOLATIONS WHERE ID_INSPECTION = :ID", id), 0);
         QVERIFY(F->stored("SELECT INSPECTED FROM CUTS WHERE ID_CUT = :ID", {{"ID", cut}}).toBool());
     }
 

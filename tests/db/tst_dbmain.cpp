@@ -1,4 +1,6 @@
 #include "db/DBMain.h"
+#include "db/SqlError.h"
+#include "db/SqliteHandle.h"
 #include "db/Transaction.h"
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
@@ -9,6 +11,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QSignalSpy>
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -41,6 +44,9 @@ private Q_SLOTS:
     void backgroundStartMatchesForeground();
     void writeDuringBackgroundStart();
     void backgroundStartWithoutInspectionsTable();
+    void engineFailuresAreExplained_data();
+    void engineFailuresAreExplained();
+    void aListThatCannotBeReadAgainKeepsItsRows();
 };
 
 void TestDBMain::startsOnEmptyDatabase()
@@ -200,6 +206,95 @@ void TestDBMain::versionAndCompress()
     MessageRecorder messages;
     TDBModule module(plain);
     QCOMPARE(module.DBVersion(), QStringLiteral("0"));
+}
+
+void TestDBMain::engineFailuresAreExplained_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("waits");
+    QTest::newRow("held by another program") << "locked" << "UPDATE CUTS SET CUT = 2"
+                                             << "база данных занята другой программой (database is locked)" << 1;
+    QTest::newRow("no right to write") << "read-only" << "UPDATE CUTS SET CUT = 2"
+                                       << "нет прав на запись в файл базы данных (attempt to write a readonly database)"
+                                       << 0;
+    QTest::newRow("key taken") << "" << "INSERT INTO CUTS (ID_CUT) VALUES (1)"
+                               << "запись с таким номером уже есть (UNIQUE constraint failed: CUTS.ID_CUT)" << 0;
+    QTest::newRow("anything else in the engine's words") << "" << "SELECT * FROM NOPE" << "no such table: NOPE" << 0;
+}
+
+// The user is told why a write failed in words, with the engine's own kept; a
+// wait on a file that another program holds is announced once, so the window
+// can show it is busy.
+void TestDBMain::engineFailuresAreExplained()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    QFETCH(int, waits);
+    TestDatabase db;
+    addCut(db, 1);
+    MessageRecorder messages;
+    TDBModule module(db.path());
+    int waited = 0;
+    SetDatabaseWaitHook([&waited] { ++waited; });
+    const auto unhook = qScopeGuard([] { SetDatabaseWaitHook({}); });
+    sqlite3 *handle = sharedSqliteHandle(module.MainConnection);
+    QVERIFY(handle);
+    InstallBusyWait(handle, 100);
+    const auto restore = qScopeGuard([handle] { InstallBusyWait(handle, 5000); });
+
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    other.setDatabaseName(db.path());
+    QVERIFY(other.open());
+    if (situation == QLatin1String("locked"))
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    if (situation == QLatin1String("read-only"))
+        QVERIFY(QSqlQuery(module.MainConnection).exec(QStringLiteral("PRAGMA query_only = ON")));
+    QString shown;
+    try {
+        QSqlQuery q(module.MainConnection);
+        RunSql(q, sql);
+    } catch (const AppError &e) {
+        shown = e.message();
+    }
+    QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+    QCOMPARE(shown, message);
+    QCOMPARE(waited, waits);
+}
+
+// A re-read refused by a lock leaves the list as it was: a dialog open over it
+// keeps its figures.
+void TestDBMain::aListThatCannotBeReadAgainKeepsItsRows()
+{
+    TestDatabase db;
+    addCut(db, 1);
+    addCut(db, 2);
+    MessageRecorder messages;
+    TDBModule module(db.path());
+    InstallBusyWait(sharedSqliteHandle(module.MainConnection), 100);
+    const auto restore = qScopeGuard([&] { InstallBusyWait(sharedSqliteHandle(module.MainConnection), 5000); });
+    QVERIFY(module.Cuts->locate(QStringLiteral("ID_CUT"), 2));
+    QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+    other.setDatabaseName(db.path());
+    QVERIFY(other.open());
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("UPDATE CUTS SET COMPARTMENT = '9'")));
+    QVERIFY_THROWS_EXCEPTION(AppError, module.Cuts->refresh());
+    QVERIFY(module.Cuts->isOpen());
+    QCOMPARE(module.Cuts->rowCount(), 2);
+    QCOMPARE(module.Cuts->asInteger(QStringLiteral("ID_CUT")), 2);
+    QCOMPARE(module.Cuts->asString(QStringLiteral("COMPARTMENT")), QStringLiteral("1"));
+    QVERIFY(QSqlQuery(other).exec(QStringLiteral("COMMIT")));
+    module.Cuts->refresh();
+    QCOMPARE(module.Cuts->asString(QStringLiteral("COMPARTMENT")), QStringLiteral("9"));
+    other.close();
+    other = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
 }
 
 QTEST_GUILESS_MAIN(TestDBMain)

@@ -28,6 +28,8 @@ private Q_SLOTS:
     void cleaningOperation_data();
     void cleaningOperation();
     void dateValue();
+    void damagedDateValue_data();
+    void damagedDateValue();
 };
 
 void TestBasicTypes::volumeRules_data()
@@ -290,6 +292,29 @@ void TestBasicTypes::dateValue()
     QCOMPARE(TDateTime::fromIso(QStringLiteral("2024-05-17")), TDateTime::encode(2024, 5, 17));
     QCOMPARE(TDateTime::fromIso(QString()), TDateTime());
     QCOMPARE(TDateTime::fromIso(QStringLiteral("нет")), TDateTime());
+}
+
+void TestBasicTypes::damagedDateValue_data()
+{
+    QTest::addColumn<double>("days");
+    QTest::newRow("beyond the integer range") << 1.0e19;
+    QTest::newRow("far below it") << -9.3e18;
+    QTest::newRow("past year 9999") << 2958466.0;
+    QTest::newRow("before year 1") << -693595.0;
+    QTest::newRow("infinity") << double(INFINITY);
+    QTest::newRow("not a number") << double(NAN);
+}
+
+// A date column of a damaged file may hold any number: it reads as the empty date,
+// and arithmetic on it stays defined.
+void TestBasicTypes::damagedDateValue()
+{
+    QFETCH(double, days);
+    const TDateTime d(days);
+    QVERIFY(d.isEmpty());
+    QCOMPARE(d.date(), QDate(1899, 12, 30));
+    QCOMPARE(d.daysTo(TDateTime::encode(1900, 1, 1)), 2);
+    QCOMPARE(TDateTime::encode(1900, 1, 1).daysTo(d), -2);
 }
 
 QTEST_GUILESS_MAIN(TestBasicTypes)

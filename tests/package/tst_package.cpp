@@ -26,8 +26,17 @@ struct Result {
     QString out;
 };
 
+// The tools' output is read as text: their English, not the user's language.
+QProcessEnvironment toolEnvironment()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    return env;
+}
+
 Result run(const QString &program, const QStringList &args, int timeoutMs = 60000,
-           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+           const QProcessEnvironment &env = toolEnvironment())
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -214,7 +223,7 @@ void TestPackage::programFindsItsFilesByItsPathRules()
     QVERIFY2(QFileInfo(HelpManualIndex(paths.HelpFile())).isFile(), qPrintable(HelpManualIndex(paths.HelpFile())));
 
     // The unpacked program answers --version with no display at all.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = toolEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));

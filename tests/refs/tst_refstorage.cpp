@@ -194,6 +194,29 @@ private Q_SLOTS:
         QCOMPARE(DBModule->Persons->asString("PTNAME"), QStringLiteral("Лаборант"));
     }
 
+    // A new post re-reads the open person lists, so a post renamed before it
+    // shows under its new name in both.
+    void postInsertReadsThePersonListsAgain()
+    {
+        arrangeBasics();
+        FDb->exec("UPDATE PERSONS SET ID_POST = 18 WHERE ID_PERSON = 1");
+        FDb->exec("UPDATE USERPERSONS SET ID_POST = 18 WHERE ID_USERPERSON = 1");
+        startModule();
+        DBModule->OpenPersons();
+        DBModule->OpenUserPersons();
+        DBModule->OpenPosts();
+        QVERIFY(DBModule->Posts->locate("ID_POST", 18));
+        TPost renamed;
+        renamed.Name = QStringLiteral("Старший лаборант");
+        DBModule->PostEdit(renamed);
+        TPost added;
+        DBModule->PostInsert(added);
+        QVERIFY(DBModule->Persons->locate("ID_PERSON", 1));
+        QCOMPARE(DBModule->Persons->asString("PTNAME"), renamed.Name);
+        QVERIFY(DBModule->UserPersons->locate("ID_USERPERSON", 1));
+        QCOMPARE(DBModule->UserPersons->asString("PTNAME"), renamed.Name);
+    }
+
     void locateMissingPersonRaisesAndStays()
     {
         arrangeBasics();

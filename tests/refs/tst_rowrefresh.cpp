@@ -93,10 +93,15 @@ private Q_SLOTS:
             p.SetCompanyID(m.Persons->asInteger("ID_FORESTRY"));
             p.SetPostID(15);
             p.FamilyName = QStringLiteral("Новиков");
-            if (write == "edit staff member")
+            if (write == "edit staff member") {
+                // The dialog's record may carry another key than the row it edits.
+                m.Persons->last();
+                p.SetID(1);
+                QVERIFY(m.Persons->asInteger("ID_PERSON") != 1);
                 m.PersonEdit(p);
-            else
+            } else {
                 m.PersonAdd(p);
+            }
             if (write == "delete staff member")
                 QVERIFY(m.PersonDelete());
         } else if (write == "edit representative" || write == "add representative") {

@@ -1,0 +1,105 @@
+#include "SqlError.h"
+
+#include "foundation/Errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace {
+
+QString explanation(int code, const QString &text)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("база данных занята другой программой");
+    case SQLITE_READONLY:
+        return QStringLiteral("нет прав на запись в файл базы данных");
+    case SQLITE_FULL:
+        return QStringLiteral("на диске нет места");
+    default:
+        break;
+    }
+    // A code may be lost on the way (a driver's text only): the engine's words tell.
+    if (text.contains(QLatin1String("database is locked")) || text.contains(QLatin1String("table is locked")))
+        return QStringLiteral("база данных занята другой программой");
+    if (text.contains(QLatin1String("readonly database")))
+        return QStringLiteral("нет прав на запись в файл базы данных");
+    if (text.contains(QLatin1String("database or disk is full")))
+        return QStringLiteral("на диске нет места");
+    if (text.contains(QLatin1String("UNIQUE constraint failed")))
+        return QStringLiteral("запись с таким номером уже есть");
+    return {};
+}
+
+std::function<void()> &waitHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+std::atomic<int> busyTimeoutMs{5000};
+
+int busyWait(void *, int count)
+{
+    constexpr int kStepMs = 20;
+    if (count == 0 && waitHook())
+        waitHook()();
+    if (count * kStepMs >= busyTimeoutMs.load())
+        return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
+} // namespace
+
+QString EngineErrorText(int code, const QString &engineText)
+{
+    const QString why = explanation(code, engineText);
+    if (why.isEmpty())
+        return engineText;
+    return engineText.isEmpty() ? why : why + QStringLiteral(" (") + engineText + QLatin1Char(')');
+}
+
+QString SqlErrorText(const QSqlError &e)
+{
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    return EngineErrorText(e.nativeErrorCode().toInt(), text);
+}
+
+QString SqliteErrorText(sqlite3 *db)
+{
+    if (!db)
+        return QStringLiteral("out of memory");
+    return EngineErrorText(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+void RunSql(QSqlQuery &q, const QString &sql, const QVariantMap &binds)
+{
+    if (!q.prepare(sql))
+        throw AppError(SqlErrorText(q.lastError()));
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    ExecSql(q);
+}
+
+void ExecSql(QSqlQuery &q)
+{
+    if (!q.exec())
+        throw AppError(SqlErrorText(q.lastError()));
+}
+
+void InstallBusyWait(sqlite3 *db, int timeoutMs)
+{
+    busyTimeoutMs = timeoutMs;
+    sqlite3_busy_handler(db, busyWait, nullptr);
+}
+
+void SetDatabaseWaitHook(std::function<void()> hook)
+{
+    waitHook() = std::move(hook);
+}
