@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QtTest>
@@ -279,10 +281,30 @@ private Q_SLOTS:
         QCOMPARE(FMessages->texts(), QStringList{"Район не указан. "});
     }
 
+    void failedSaveKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("refused by the engine") << "trigger" << "Ошибка сохранения лесосеки в БД №1. нет места";
+        QTest::newRow("file held by another program")
+            << "lock" << "Ошибка сохранения лесосеки в БД №1. база данных занята другой программой (database is locked)";
+    }
+
     void failedSaveKeepsTheDialogOpen()
     {
-        FDb->exec("CREATE TRIGGER NO_INSERT BEFORE INSERT ON CUTS BEGIN SELECT RAISE(ABORT, 'нет места'); END");
+        QFETCH(QString, cause);
+        QFETCH(QString, message);
         FModules = std::make_unique<CutModules>(*FDb);
+        QSqlQuery(DBModule->MainConnection).exec("PRAGMA busy_timeout = 100");
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
+        other.setDatabaseName(FDb->path());
+        QVERIFY(other.open());
+        const auto release = [&] {
+            if (cause == "trigger")
+                FDb->exec("DROP TRIGGER NO_INSERT");
+            else
+                QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+        };
         DMCut->OpenCut();
         DMCut->InsertCut();
         TFormCut form;
@@ -290,19 +312,32 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&form));
         typeInto(child<QLineEdit>(&form, "PermitNumberEdit"), QStringLiteral("G-3"));
         child<LookupBox>(&form, "UserBox")->setKeyValue(1);
+        child<NumberEdit>(&form, "VolumeBigEdit")->setValue(685.5);
+        if (cause == "trigger")
+            FDb->exec("CREATE TRIGGER NO_INSERT BEFORE INSERT ON CUTS BEGIN SELECT RAISE(ABORT, 'нет места'); END");
+        else
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
         child<QPushButton>(&form, "OkBtn")->click();
-        QCOMPARE(FMessages->texts(), QStringList{"Ошибка сохранения лесосеки в БД №1. нет места"});
+        QCOMPARE(FMessages->texts(), QStringList{message});
         QVERIFY(form.isVisible());
         QCOMPARE(form.result(), 0);
-        QCOMPARE(count("SELECT COUNT(*) FROM CUTS"), 0);
         QCOMPARE(child<QLineEdit>(&form, "PermitNumberEdit")->text(), QStringLiteral("G-3"));
+        QCOMPARE(child<NumberEdit>(&form, "VolumeBigEdit")->value(), 685.5);
         QCOMPARE(cuts()->state(), TDataList::State::Insert);
+        release();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other-program");
+        QCOMPARE(count("SELECT COUNT(*) FROM CUTS"), 0);
 
         // Once the cause is gone, OK stores what was typed.
-        FDb->exec("DROP TRIGGER NO_INSERT");
+        FMessages->clear();
         child<QPushButton>(&form, "OkBtn")->click();
+        QVERIFY2(FMessages->texts().isEmpty(), qPrintable(FMessages->texts().join('|')));
         QCOMPARE(form.result(), int(QDialog::Accepted));
-        QCOMPARE(count("SELECT COUNT(*) FROM CUTS WHERE PERMIT_NUMBER = 'G-3' AND ID_USER = 1"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM CUTS WHERE PERMIT_NUMBER = 'G-3' AND ID_USER = 1 AND VOLUMEBIG = 685.5"), 1);
+        // The new site is the sites view's current row.
+        QCOMPARE(cuts()->asString("PERMIT_NUMBER"), QStringLiteral("G-3"));
     }
 
     void cutPropertyShowOutcome_data()
