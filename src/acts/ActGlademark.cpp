@@ -13,6 +13,7 @@
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
+#include "widgets/PageKeys.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -69,6 +70,7 @@ void AlignLabels(const QList<QWidget *> &groups)
 TFormAct::TFormAct(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormAct>())
 {
     ui->setupUi(this);
+    PageKeys::install(ui->PageControl);
     FormCreate();
 }
 

@@ -9,6 +9,7 @@
 #include "db/DataList.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
+#include "widgets/PageKeys.h"
 
 #include <QApplication>
 #include <QStyledItemDelegate>
@@ -48,6 +49,7 @@ constexpr double AreaLimitPercent = 100;
 TFormCut::TFormCut(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormCut>())
 {
     ui->setupUi(this);
+    PageKeys::install(ui->PageControl);
     FormCreate();
 }
 

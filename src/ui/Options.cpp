@@ -6,12 +6,14 @@
 #include "ui/DBOptions.h"
 #include "ui_Options.h"
 #include "widgets/Command.h"
+#include "widgets/PageKeys.h"
 
 #include <QApplication>
 
 TFormOptions::TFormOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormOptions>())
 {
     ui->setupUi(this);
+    PageKeys::install(ui->PageControl);
     connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { OKBtnClick(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     // The help button has no topic of its own yet.

@@ -285,6 +285,53 @@ private Q_SLOTS:
         }
     }
 
+    void pageKeysTurnPagesAndLeaveFieldsAlone_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("step");
+        const QList<std::tuple<const char *, Qt::Key, Qt::KeyboardModifiers, int>> keys{
+            {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+            {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+            {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 1},
+            {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, -1}};
+        for (const char *field : {"InspectionTypeBox", "ActDate", "VolumeBigCutEdit", "UnderGrowthEdit", "DecigionEdit"})
+            for (const auto &[name, key, modifiers, step] : keys)
+                QTest::addRow("%s in %s", name, field) << field << int(key) << int(modifiers) << step;
+    }
+
+    // The page keys work from every kind of field and never change its value.
+    void pageKeysTurnPagesAndLeaveFieldsAlone()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, step);
+        openNew(F->site({{"AREAUNDER", 1.0}}));
+        fillValid();
+        Form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form.get()));
+        auto *pages = w<QTabWidget>("PageControl");
+        QWidget *edit = w<QWidget>(field.toLatin1().constData());
+        pages->setCurrentIndex(pages->indexOf(pages->widget(0)));
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->isAncestorOf(edit))
+                pages->setCurrentIndex(i);
+        const int page = pages->currentIndex();
+        edit->setFocus();
+        QVERIFY(edit->hasFocus());
+        const QMetaProperty user = edit->metaObject()->userProperty();
+        QVERIFY(user.isValid());
+        const QVariant before = user.read(edit);
+
+        QTest::keyClick(edit, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        QCOMPARE(pages->currentIndex(), (page + step + pages->count()) % pages->count());
+        QCOMPARE(user.read(edit), before);
+        QVERIFY(pages->currentWidget()->isAncestorOf(Form->focusWidget()));
+    }
+
     // After a new act is saved, the acts view and the sites view stand on it
     // and its site, so "Печать ..." prints the act just saved.
     void theSavedActIsTheCurrentRow()
