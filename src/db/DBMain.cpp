@@ -274,3 +274,11 @@ int TDBModule::PersonsMaxID() { return MaxID(PERSONS_MAXID); }
 int TDBModule::PostMaxID() { return MaxID(POST_MAXID); }
 int TDBModule::UsersMaxID() { return MaxID(USERS_MAXID); }
 int TDBModule::UserPersonsMaxID() { return MaxID(USERPERSONS_MAXID); }
+
+// A thinning (kinds 7 to 10) has its quality assessed: the act dialog asks for it
+// and the printed act states it.
+bool TDBModule::ThiningDefined(const TDataList &Query)
+{
+    const int kind = Query.asInteger(QStringLiteral("ID_CUTKIND"));
+    return kind >= 7 && kind <= 10;
+}

@@ -125,12 +125,6 @@ QString TDBModule::GetCutQuality(const TDataList &Query)
              Query.asString(QStringLiteral("CUT_QUALITY")));
 }
 
-bool TDBModule::ThiningDefined(const TDataList &Query)
-{
-    const int kind = Query.asInteger(QStringLiteral("ID_CUTKIND"));
-    return kind >= 7 && kind <= 10;
-}
-
 bool TDBModule::GenerateAct()
 {
     if (!MainInspections->isOpen() || MainInspections->currentRow() < 0)
