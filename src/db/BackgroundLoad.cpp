@@ -5,6 +5,7 @@
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
 
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
@@ -84,7 +85,8 @@ void TBackgroundLoad::run()
 {
     sqlite3 *db = nullptr;
     const QByteArray file = FState->file.toUtf8();
-    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    // The connection is this thread's alone, so it needs no mutex of its own.
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QMutexLocker lock(&FState->mutex);
         FState->error = SqliteErrorText(db);
         sqlite3_close(db);
@@ -92,6 +94,11 @@ void TBackgroundLoad::run()
         return;
     }
     sqlite3_busy_timeout(db, 5000);
+    // Reading the file through a memory map spares a copy of every page read;
+    // a map no larger than the file (and a gigabyte at most) keeps the memory in bounds.
+    const qint64 mapped = qMin<qint64>(QFileInfo(FState->file).size(), qint64(1) << 30);
+    sqlite3_exec(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(mapped)).constData(), nullptr, nullptr,
+                 nullptr);
     FState->db = db;
     while (!FState->stop) {
         int index;

@@ -1,5 +1,7 @@
 #include "DateTime.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -74,6 +76,22 @@ TDateTime TDateTime::now()
     if (testClock())
         return fromDateTime(testClock()());
     return fromDateTime(QDateTime::currentDateTime());
+}
+
+TDateTime TDateTime::today()
+{
+    if (testClock())
+        return now().datePart();
+    using Clock = std::chrono::steady_clock;
+    static std::atomic<Clock::rep> askedAt{0};
+    static std::atomic<double> day{0.0};
+    const Clock::rep tick = Clock::now().time_since_epoch().count();
+    const Clock::rep was = askedAt.load(std::memory_order_acquire);
+    if (was == 0 || tick - was > std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)).count()) {
+        day.store(now().datePart().value(), std::memory_order_relaxed);
+        askedAt.store(tick, std::memory_order_release);
+    }
+    return TDateTime(day.load(std::memory_order_relaxed));
 }
 
 void TDateTime::setClock(std::function<QDateTime()> c)

@@ -33,7 +33,9 @@ public:
 
     // The current local date and time; tests may replace the clock.
     static TDateTime now();
-    static TDateTime today() { return now().datePart(); }
+    // Midnight of today. Grids ask it for every cell they colour, so the real
+    // clock (which re-reads the time zone) is asked at most once a second.
+    static TDateTime today();
     static void setClock(std::function<QDateTime()> clock); // empty function restores the real clock
 
     double value() const { return FValue; }

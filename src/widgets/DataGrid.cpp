@@ -176,7 +176,8 @@ void DataGrid::fitColumns()
     // list would hold up its showing.
     const int rowHeight = qMax(1, verticalHeader()->defaultSectionSize());
     const int inSight = isVisible() ? viewport()->height() / rowHeight + 1 : FittedRowsWhileHidden;
-    verticalHeader()->setResizeContentsPrecision(qMax(1, inSight));
+    // Qt measures a column over as many rows as the horizontal header's precision says.
+    horizontalHeader()->setResizeContentsPrecision(qMax(1, inSight));
     for (int i = 0; i < FColumns.size(); ++i) {
         if (FColumns[i].width > 0)
             continue;
