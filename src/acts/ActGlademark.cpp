@@ -180,6 +180,7 @@ void TFormAct::SetupLookups()
     ui->UserPersonBox->setLookup(DMAct->UserPerson->model(), QStringLiteral("ID_USERPERSON"), person);
     ui->PowerBox->setLookup(DMAct->Power->model(), QStringLiteral("ID_POFATTORNEY"),
                             {QStringLiteral("NUMBER"), QStringLiteral("DATE"), QStringLiteral("DATE_END")});
+    ui->PowerBox->setDisplayFormat(QStringLiteral("№ %1 с %2 по %3"));
     ui->NotificationTypeBox->setLookup(DMAct->NotificationType->model(), QStringLiteral("ID_NOTIFICATION"),
                                        QStringLiteral("NAME"));
     ui->InspectionTypeBox->setLookup(DMAct->InspectionType->model(), QStringLiteral("ID_INSPECTIONTYPE"),

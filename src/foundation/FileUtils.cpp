@@ -5,11 +5,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_WIN
 #include <shlobj.h>
 #include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 const QString CONFIG_PATH = QStringLiteral("Glademark/Config/");
@@ -82,7 +86,7 @@ void TPathFinder::CreateConfigPath(const QString &path)
 {
     if (QFileInfo(path).isDir())
         return;
-    if (!QDir().mkpath(path))
+    if (!MakeSharedPath(path))
         ShowMessage(E_CREATE_DIR.arg(path), QCoreApplication::applicationName(), MsgKind::Error, MsgButton::Ok,
                     MsgButton::Ok);
 }
@@ -95,4 +99,81 @@ QString TPathFinder::ReportFile(int ReportID) const
 QString TPathFinder::ReportFileName(int)
 {
     return REPORT_FILE_NAME;
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+bool statOf(const QString &path, struct stat *st)
+{
+    return ::stat(QFile::encodeName(path).constData(), st) == 0;
+}
+
+bool isShared(mode_t mode)
+{
+    return (mode & S_ISGID) || ((mode & S_IWGRP) && !(mode & S_ISVTX));
+}
+
+} // namespace
+#endif
+
+bool IsGroupSharedFolder(const QString &folder)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(folder);
+    return false;
+#else
+    struct stat st;
+    return statOf(folder, &st) && S_ISDIR(st.st_mode) && isShared(st.st_mode);
+#endif
+}
+
+bool MakeSharedPath(const QString &path)
+{
+    const QString target = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    if (QFileInfo(target).isDir())
+        return true;
+#ifdef Q_OS_WIN
+    return QDir().mkpath(target);
+#else
+    QStringList missing; // top down
+    for (QString p = target; !QFileInfo::exists(p);) {
+        missing.prepend(p);
+        const QString up = QFileInfo(p).path();
+        if (up == p)
+            break;
+        p = up;
+    }
+    for (const QString &dir : std::as_const(missing)) {
+        if (!QDir().mkdir(dir) && !QFileInfo(dir).isDir())
+            return false;
+        struct stat parent, made;
+        if (statOf(QFileInfo(dir).path(), &parent) && isShared(parent.st_mode) && statOf(dir, &made)) {
+            const mode_t mode = (made.st_mode & 07777) | S_IRGRP | S_IWGRP | S_IXGRP | (parent.st_mode & S_ISGID);
+            ::chmod(QFile::encodeName(dir).constData(), mode);
+        }
+    }
+    return QFileInfo(target).isDir();
+#endif
+}
+
+void ShareLikeTarget(int fd, const QString &target)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(fd);
+    Q_UNUSED(target);
+#else
+    struct stat now;
+    if (fd < 0 || ::fstat(fd, &now) != 0)
+        return;
+    struct stat old;
+    if (statOf(target, &old) && old.st_gid != now.st_gid && ::fchown(fd, uid_t(-1), old.st_gid) != 0) {
+        // Not a member of that group: the file takes the folder's or the user's group.
+    }
+    mode_t mode = now.st_mode & 07777;
+    if (IsGroupSharedFolder(QFileInfo(target).absolutePath()))
+        mode |= S_IRGRP | S_IWGRP;
+    if (mode != (now.st_mode & 07777))
+        ::fchmod(fd, mode);
+#endif
 }

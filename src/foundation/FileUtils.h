@@ -44,5 +44,19 @@ private:
     QString FExeDir;
 };
 
+// Files in a folder that a group shares (the installed data folder is
+// root:glademark 2775) must stay writable for the whole group, or the next
+// member to run the program cannot save them. A folder counts as shared when
+// it has the setgid bit, or the group may write in it and it is not a sticky
+// folder like /tmp. Nothing is shared on Windows, where folders inherit access.
+bool IsGroupSharedFolder(const QString &folder);
+// Creates the folder with any missing parents, like QDir::mkpath; a folder made
+// inside a shared one is made group-writable (and setgid, as its parent).
+bool MakeSharedPath(const QString &path);
+// For a file written in place of `target` (which may not exist yet), open at
+// `fd`: keeps the group `target` had and, in a shared folder, gives the group
+// read and write. Does what it is allowed to and reports nothing.
+void ShareLikeTarget(int fd, const QString &target);
+
 // The one path object of the program.
 extern TPathFinder *SystemPath;

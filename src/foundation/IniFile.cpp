@@ -1,11 +1,13 @@
 #include "IniFile.h"
 
 #include "Errors.h"
+#include "FileUtils.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 namespace {
@@ -218,16 +220,51 @@ void TIniFile::UpdateFile()
 {
     if (!FModified && QFileInfo::exists(FFileName))
         return;
-    const QString dir = QFileInfo(FFileName).absolutePath();
-    QDir().mkpath(dir);
+    // The settings are written after each change and at every exit; when the
+    // file cannot be written, the reason seldom changes in between, so it is
+    // said once a session (again after a write that worked).
+    static QSet<QString> failedBefore;
+    const QString key = QFileInfo(FFileName).absoluteFilePath();
+    try {
+        writeFile();
+    } catch (const AppError &) {
+        if (failedBefore.contains(key))
+            return;
+        failedBefore.insert(key);
+        throw;
+    }
+    failedBefore.remove(key);
+    FModified = false;
+}
+
+void TIniFile::writeFile() const
+{
+    auto failed = [this](const QString &reason) {
+        return AppError(QStringLiteral("Не удалось записать файл %1: %2. Прежний файл оставлен как был.")
+                            .arg(QDir::toNativeSeparators(FFileName), reason));
+    };
+    MakeSharedPath(QFileInfo(FFileName).absolutePath());
+    // Written beside the file and renamed over it only when every byte is on
+    // disk, so a full disk leaves the old file. Unbuffered: Qt drops a failed
+    // flush of its write buffer at commit and would replace the file with an
+    // empty one.
     QSaveFile f(FFileName);
-    if (!f.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Не удалось записать файл %1: %2").arg(FFileName, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw failed(f.errorString());
+    ShareLikeTarget(f.handle(), FFileName);
     QByteArray data = FBom;
     for (const Line &line : FLines)
         data += line.text + line.eol;
-    f.write(data);
+    // A short write says nothing of why; the next one fails with the reason.
+    for (qsizetype done = 0; done < data.size();) {
+        const qint64 n = f.write(data.constData() + done, data.size() - done);
+        if (n <= 0) {
+            const QString reason = f.errorString();
+            f.cancelWriting();
+            throw failed(reason);
+        }
+        done += n;
+    }
     if (!f.commit())
-        throw AppError(QStringLiteral("Не удалось записать файл %1: %2").arg(FFileName, f.errorString()));
-    FModified = false;
+        throw failed(f.errorString());
 }

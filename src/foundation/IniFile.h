@@ -11,7 +11,11 @@
 // so other sections, keys, comments, blank lines and their order stay as
 // they were. Section and key names match without regard to case.
 // Reads come from the text loaded at construction; writes are kept in memory
-// until UpdateFile, which raises AppError when the file cannot be written.
+// until UpdateFile, which replaces the file whole or not at all (the old one
+// stays when the new cannot be written) and raises AppError then, once a
+// session for a file: a later failure stays quiet until a write works again.
+// A file made in a group-shared folder is group-writable; a replaced file
+// keeps its permissions and group.
 //
 // The file is kept as bytes, line by line, so a line the program does not
 // write goes back byte for byte whatever its encoding (a file saved in
@@ -53,6 +57,7 @@ private:
     static bool isSectionHeader(const QByteArray &line, QByteArray *name = nullptr);
     static bool splitKeyValue(const QByteArray &line, QByteArray *key, QByteArray *value);
     static bool sameName(const QByteArray &raw, const QString &name);
+    void writeFile() const;
 
     struct Line
     {

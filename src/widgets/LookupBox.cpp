@@ -6,28 +6,93 @@
 #include <QIdentityProxyModel>
 #include <QWheelEvent>
 
-// Column 0 shows the display columns of each row joined by blanks.
+namespace {
+
+// Whether `prefix` begins a word of `text` other than its first: after a blank,
+// a stop, a dash or any other character that is neither letter nor digit.
+bool startsInnerWord(QStringView text, QStringView prefix, Qt::CaseSensitivity cs)
+{
+    for (qsizetype i = 1; i + prefix.size() <= text.size(); ++i)
+        if (text[i].isLetterOrNumber() && !text[i - 1].isLetterOrNumber() && text.mid(i).startsWith(prefix, cs))
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Column 0 shows the display columns of each row: parted by a dash, or set
+// into the box's format. Typing finds rows by that shown text, never by the key
+// the source's column 0 often holds.
 class LookupModel : public QIdentityProxyModel
 {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVector<int> FDisplay;
+    QString FFormat;
+
+    QString shownText(int row) const
+    {
+        QStringList parts;
+        for (int c : FDisplay)
+            parts << sourceModel()->index(row, c).data(Qt::DisplayRole).toString();
+        if (FFormat.isEmpty()) {
+            parts.removeAll(QString());
+            return parts.join(QStringLiteral(" — "));
+        }
+        // %1…%9 in one pass, so that a value holding "%2" stays as it is.
+        QString text;
+        for (qsizetype i = 0; i < FFormat.size(); ++i) {
+            const int n = FFormat[i] == QLatin1Char('%') && i + 1 < FFormat.size() ? FFormat[i + 1].digitValue() : -1;
+            if (n >= 1 && n <= parts.size()) {
+                text += parts[n - 1];
+                ++i;
+            } else {
+                text += FFormat[i];
+            }
+        }
+        return text;
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && !FDisplay.isEmpty()) {
-            QStringList parts;
-            for (int c : FDisplay) {
-                const QString part = sourceModel()->index(index.row(), c).data(Qt::DisplayRole).toString();
-                if (!part.isEmpty())
-                    parts << part;
-            }
-            return parts.join(' ');
-        }
+        if (index.column() == 0 && (role == Qt::DisplayRole || role == Qt::ToolTipRole) && !FDisplay.isEmpty())
+            return shownText(index.row());
         // Column 0 is often the numeric key, which the list would right-align.
         if (index.column() == 0 && role == Qt::TextAlignmentRole)
             return QVariant::fromValue<Qt::Alignment>(Qt::AlignLeft | Qt::AlignVCenter);
         return QIdentityProxyModel::data(index, role);
+    }
+
+    // The identity proxy would search the source, whose column 0 is the key.
+    // Typed letters (a starts-with search) find the next row whose shown text
+    // begins with them, else the next row with a word inside that does: "сор"
+    // finds "Сорокин Михаил Юрьевич" before "Иванов Иван Ильич — сортировщик".
+    QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
+                          Qt::MatchFlags flags) const override
+    {
+        if (role != Qt::DisplayRole || (flags & Qt::MatchTypeMask) != Qt::MatchStartsWith || !start.isValid())
+            return QAbstractItemModel::match(start, role, value, hits, flags);
+        const QString prefix = value.toString();
+        const Qt::CaseSensitivity cs = flags & Qt::MatchCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const int rows = rowCount();
+        QModelIndexList found;
+        for (const bool inner : {false, true}) {
+            for (int i = 0; i < rows && (hits < 0 || found.size() < hits); ++i) {
+                int row = start.row() + i;
+                if (row >= rows) {
+                    if (!(flags & Qt::MatchWrap))
+                        break;
+                    row -= rows;
+                }
+                const QString text = index(row, 0).data(Qt::DisplayRole).toString();
+                if (inner ? !text.startsWith(prefix, cs) && startsInnerWord(text, prefix, cs)
+                          : text.startsWith(prefix, cs))
+                    found << index(row, start.column());
+            }
+            if (!found.isEmpty() && hits >= 0 && found.size() >= hits)
+                break;
+        }
+        return found;
     }
 };
 
@@ -98,6 +163,13 @@ void LookupBox::resolveColumns()
         if (c >= 0)
             FLookup->FDisplay.append(c);
     }
+}
+
+void LookupBox::setDisplayFormat(const QString &format)
+{
+    FLookup->FFormat = format;
+    if (FLookup->rowCount() > 0)
+        Q_EMIT FLookup->dataChanged(FLookup->index(0, 0), FLookup->index(FLookup->rowCount() - 1, 0));
 }
 
 QAbstractItemModel *LookupBox::sourceModel() const

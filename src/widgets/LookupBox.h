@@ -12,7 +12,8 @@ class LookupModel;
 // one column and showing one or more others. Its value is a key or nothing:
 // without a value it shows the placeholder and its text is empty. Over a
 // TDataList's model, choosing a row makes it the list's current row, so that
-// detail lists follow. The mouse wheel does not change the value while the
+// detail lists follow. Typed letters find a row by its shown text, from the
+// start of the text or of a word in it, in any case. The mouse wheel does not change the value while the
 // list is closed: it scrolls the dialog instead.
 class LookupBox : public QComboBox
 {
@@ -32,6 +33,10 @@ public:
         setLookup(model, keyColumn, QStringList{displayColumn});
     }
     QAbstractItemModel *sourceModel() const;
+    // How the display columns are shown: %1, %2… stand for them in order
+    // ("№ %1 с %2 по %3"). Without a format they are parted by a dash
+    // ("Сорокин Михаил Юрьевич — мастер леса"), an empty one left out.
+    void setDisplayFormat(const QString &format);
 
     // The key of the shown row; a null QVariant without a value.
     QVariant keyValue() const;

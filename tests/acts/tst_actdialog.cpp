@@ -6,6 +6,7 @@
 #include "acts/ActGlademark.h"
 #include "acts/ActViolationProperty.h"
 #include "db/DataList.h"
+#include "support/Keyboard.h"
 #include "support/ModalDriver.h"
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
@@ -432,6 +433,75 @@ private Q_SLOTS:
     }
 
     // ---- The close question ------------------------------------------------
+
+    // Letters typed into a lookup find the row by what it shows, never by its
+    // key: from the start of the text, else of a word in it, in any case.
+    void typingFindsByShownText_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("dropped"); // typed into the open list, taken with Enter
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key"); // 0: nothing found, the box stays empty
+        QTest::addColumn<QString>("shown"); // "" : not compared
+
+        const QString staff = QStringLiteral("ChairManBox");
+        const QString rep = QStringLiteral("UserPersonBox");
+        const QString power = QStringLiteral("PowerBox");
+        const QString ref = QStringLiteral("NotificationTypeBox");
+        QTest::newRow("staff, start of the name") << staff << false << QStringLiteral("Сор") << 6
+                                                  << QStringLiteral("Сорокин Михаил Юрьевич — Лесничий");
+        QTest::newRow("staff, mixed case") << staff << false << QStringLiteral("сОрОк") << 6 << QString();
+        QTest::newRow("staff, a word inside the name") << staff << false << QStringLiteral("свет") << 9
+                                                       << QStringLiteral("Климович Светлана Александровна — "
+                                                                         "Инженер по охране леса");
+        QTest::newRow("staff, the post") << staff << false << QStringLiteral("мастер") << 8 << QString();
+        QTest::newRow("staff, a key is not shown") << staff << false << QStringLiteral("9") << 0 << QString();
+        QTest::newRow("staff, open list") << staff << true << QStringLiteral("нав") << 5 << QString();
+        QTest::newRow("representative") << rep << false << QStringLiteral("жук") << 3
+                                        << QStringLiteral("Жук Ольга Николаевна — Представитель лесопользователя");
+        QTest::newRow("representative, first name in capitals") << rep << false << QStringLiteral("ДМИТ") << 9
+                                                                << QString();
+        QTest::newRow("representative, open list") << rep << true << QStringLiteral("рад") << 6 << QString();
+        QTest::newRow("power, its number") << power << false << QStringLiteral("112") << 2 << QString();
+        QTest::newRow("power, number in other case") << power << false << QStringLiteral("t-1") << -1
+                                                     << QStringLiteral("№ T-1 с 01.01.2024 по 31.12.2024");
+        QTest::newRow("reference") << ref << false << QStringLiteral("тел") << 2 << QStringLiteral("Телеграмма");
+        QTest::newRow("reference, second word") << ref << false << QStringLiteral("ПОЧ") << 4
+                                                << QStringLiteral("Эл. почта");
+    }
+
+    void typingFindsByShownText()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, dropped);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        if (key < 0)
+            key = FPower;
+        openNew(F->site());
+        auto *lookup = w<LookupBox>(box.toUtf8().constData());
+        if (box == QLatin1String("PowerBox"))
+            w<LookupBox>("UserPersonBox")->setKeyValue(1); // the powers of representative 1
+        lookup->clearValue();
+        QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
+        if (dropped) {
+            lookup->showPopup();
+            QTRY_VERIFY(lookup->view()->isVisible());
+            typeText(lookup->view(), typed);
+            QTest::keyClick(lookup->view(), Qt::Key_Return);
+            QTRY_VERIFY(!lookup->view()->isVisible());
+        } else {
+            typeText(lookup, typed);
+        }
+        if (key == 0) {
+            QVERIFY(!lookup->hasValue());
+            return;
+        }
+        QCOMPARE(lookup->keyValue().toInt(), key);
+        if (!shown.isEmpty())
+            QCOMPARE(lookup->currentText(), shown);
+    }
 
     void closingANewActAsks()
     {

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestFileUtils : public QObject
 {
     Q_OBJECT
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void noDataFolderRaises();
     void reportFile();
     void environmentFolder();
+    void sharedDataFolder_data();
+    void sharedDataFolder();
 };
 
 void TestFileUtils::paths_data()
@@ -108,6 +112,34 @@ void TestFileUtils::environmentFolder()
     const TPathFinder paths;
     QCOMPARE(paths.IniFile(), env + QStringLiteral("/Glademark/Config/Glademark.ini"));
     QCOMPARE(paths.HelpFile(), QCoreApplication::applicationDirPath() + QStringLiteral("/Glademark.chm"));
+}
+
+void TestFileUtils::sharedDataFolder_data()
+{
+    QTest::addColumn<int>("dataMode");
+    QTest::addColumn<int>("expected"); // of the folders made in it
+
+    QTest::newRow("group folder, setgid") << 02775 << 02775;
+    QTest::newRow("group-writable folder") << 0775 << 0775;
+    QTest::newRow("private folder") << 0755 << 0755;
+}
+
+void TestFileUtils::sharedDataFolder()
+{
+    QFETCH(int, dataMode);
+    QFETCH(int, expected);
+    const mode_t oldMask = ::umask(022);
+    QTemporaryDir dir;
+    QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), mode_t(dataMode)), 0);
+    MessageRecorder messages;
+    const TPathFinder paths(dir.path(), dir.path());
+    ::umask(oldMask);
+    QVERIFY(messages.messages().isEmpty());
+    for (const QString &folder : {QStringLiteral("/Glademark"), QStringLiteral("/Glademark/Config")}) {
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(dir.path() + folder).constData(), &st), 0);
+        QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expected, 8));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFileUtils)

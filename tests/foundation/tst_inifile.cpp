@@ -2,9 +2,14 @@
 #include "foundation/Errors.h"
 #include "foundation/IniFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -50,6 +55,67 @@ QByteArray cp1251(QStringView text)
     return out;
 }
 
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+gid_t groupOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// The mask the users' sessions have, whatever the test runner's.
+class UsualUmask
+{
+public:
+    UsualUmask() : FOld(::umask(022)) {}
+    ~UsualUmask() { ::umask(FOld); }
+
+private:
+    mode_t FOld;
+};
+
+// While it lives, no file of this process may grow past `bytes`: writes fail
+// in the kernel as on a full disk, for root too (permission bits would not stop
+// root). The signal that would end the process is ignored, so write() returns
+// the error instead.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit small = FOld;
+        small.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+
+private:
+    rlimit FOld;
+    void (*FOldHandler)(int);
+};
+
+// The message of the AppError that saving raised, or "-" when it raised none.
+QString saveError(const TProgramOptions &options, const QString &path, rlim_t limit)
+{
+    const FileSizeLimit full(limit);
+    try {
+        options.SaveToIni(path);
+    } catch (const AppError &e) {
+        return e.message();
+    }
+    return QStringLiteral("-");
+}
+
 } // namespace
 
 class TestIniFile : public QObject
@@ -69,6 +135,11 @@ private Q_SLOTS:
     void readNames();
     void writtenLinesAreUtf8InLegacyFile();
     void unwritableFileRaises();
+    void sharedFolderAccess_data();
+    void sharedFolderAccess();
+    void replaceKeepsGroup();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
 };
 
 void TestIniFile::loadOptions_data()
@@ -343,6 +414,93 @@ void TestIniFile::unwritableFileRaises()
     QVERIFY(QDir().mkpath(path));
     TProgramOptions options;
     QVERIFY_THROWS_EXCEPTION(AppError, options.SaveToIni(path));
+}
+
+void TestIniFile::sharedFolderAccess_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode"); // of the file before the save; 0: none yet
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("new file, setgid group folder") << 02775 << 0 << 0664;
+    QTest::newRow("new file, group-writable folder") << 0775 << 0 << 0664;
+    QTest::newRow("new file, setgid folder the group reads") << 02755 << 0 << 0664;
+    QTest::newRow("new file, private folder") << 0755 << 0 << 0644;
+    QTest::newRow("new file, sticky folder for all") << 01777 << 0 << 0644;
+    QTest::newRow("first user's file in a group folder") << 02775 << 0644 << 0664;
+    QTest::newRow("replaced file keeps its mode") << 0755 << 0600 << 0600;
+    QTest::newRow("replaced file keeps group write") << 0755 << 0660 << 0660;
+}
+
+void TestIniFile::sharedFolderAccess()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(int, expected);
+    const UsualUmask mask;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Config"));
+    QVERIFY(QDir().mkdir(folder));
+    QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+    const QString path = folder + QStringLiteral("/Glademark.ini");
+    if (fileMode) {
+        writeFile(path, "[InspectionGridSection]\nWidths=1\n");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    }
+    TProgramOptions().SaveToIni(path);
+    QCOMPARE(QString::number(modeOf(path), 8), QString::number(expected, 8));
+    QCOMPARE(TIniFile(path).ReadInteger(QStringLiteral("ProgramOptions"), QStringLiteral("ForestryID"), 0), 61);
+}
+
+void TestIniFile::replaceKeepsGroup()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Glademark.ini"));
+    writeFile(path, "[ProgramOptions]\nRegionID=1\n");
+    // Another group than the one a new file of this process takes.
+    const gid_t other = ::getegid() == 65534 ? 100 : 65534;
+    if (::chown(QFile::encodeName(path).constData(), uid_t(-1), other) != 0)
+        QSKIP("this user may not give the file another group");
+    TProgramOptions().SaveToIni(path);
+    QCOMPARE(groupOf(path), other);
+    QCOMPARE(TIniFile(path).ReadInteger(QStringLiteral("ProgramOptions"), QStringLiteral("RegionID"), 0), 4);
+}
+
+void TestIniFile::failedWriteKeepsOldFile_data()
+{
+    QTest::addColumn<int>("room"); // bytes a file may take while saving fails
+    QTest::newRow("disk full") << 0;
+    QTest::newRow("room for a few bytes") << 10;
+}
+
+void TestIniFile::failedWriteKeepsOldFile()
+{
+    QFETCH(int, room);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Glademark.ini"));
+    const QByteArray before = "; kept\r\n[InspectionGridSection]\r\nWidths=80,120\r\n";
+    writeFile(path, before);
+    TProgramOptions options;
+    options.SetRegionID(5);
+
+    // The first failure is said, with the file's name; the old bytes stay and no temporary file is left.
+    const QString first = saveError(options, path, rlim_t(room));
+    QVERIFY2(first.startsWith(QStringLiteral("Не удалось записать файл ") + path), qPrintable(first));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Glademark.ini")});
+
+    // Saving again in the same session (the exit after a dialog) fails quietly.
+    QCOMPARE(saveError(options, path, rlim_t(room)), QStringLiteral("-"));
+    QCOMPARE(readFile(path), before);
+
+    // Once a save works, the next failure is news again.
+    QCOMPARE(saveError(options, path, RLIM_INFINITY), QStringLiteral("-"));
+    QVERIFY(readFile(path).startsWith(before));
+    QCOMPARE(TIniFile(path).ReadInteger(QStringLiteral("ProgramOptions"), QStringLiteral("RegionID"), 0), 5);
+    const QByteArray saved = readFile(path);
+    options.SetRegionID(6);
+    QVERIFY(saveError(options, path, rlim_t(room)).startsWith(QStringLiteral("Не удалось записать файл ")));
+    QCOMPARE(readFile(path), saved);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

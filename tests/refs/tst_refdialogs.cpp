@@ -7,6 +7,7 @@
 #include "refs/PersonProperty.h"
 #include "refs/PostProperty.h"
 #include "refs/PowerProperty.h"
+#include "support/Keyboard.h"
 #include "support/ModalDriver.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
@@ -234,6 +235,64 @@ private Q_SLOTS:
         form.reject();
         QVERIFY(!users->view()->isVisible());
         QCOMPARE(users->keyValue().toInt(), 2);
+    }
+
+    // Letters typed into the dialogs' lookups find by the shown text (the power
+    // dialog's list shows the name and the post in columns of their own).
+    void typingFindsByShownText_data()
+    {
+        QTest::addColumn<bool>("power"); // the power dialog, else the staff dialog
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+
+        QTest::newRow("representative") << true << "UserPersonBox" << false << "жук" << 2;
+        QTest::newRow("representative, first name") << true << "UserPersonBox" << false << "ОЛЬ" << 2;
+        QTest::newRow("representative, open list") << true << "UserPersonBox" << true << "Жу" << 2;
+        QTest::newRow("post, after a hyphen") << false << "PostList" << false << "таксатор" << 9;
+        QTest::newRow("post, open list") << false << "PostList" << true << "ПОМОЩ" << 10;
+        QTest::newRow("forest enterprise, inside quotes") << false << "ItemsList" << false << "вилей" << 61;
+    }
+
+    void typingFindsByShownText()
+    {
+        QFETCH(bool, power);
+        QFETCH(QString, box);
+        QFETCH(bool, dropped);
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+
+        TDMPower powerDm;
+        TDMPerson personDm;
+        std::unique_ptr<QDialog> form;
+        if (power) {
+            auto *f = new TFormPower(powerDm);
+            form.reset(f);
+            powerDm.Open();
+            f->SetValues(TPower());
+        } else {
+            auto *f = new TFormPerson(personDm, false);
+            form.reset(f);
+            personDm.Open();
+            TPerson person;
+            person.SetDef();
+            f->SetValue(person);
+        }
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        auto *lookup = child<LookupBox>(form.get(), box.toUtf8().constData());
+        QVERIFY(lookup->keyValue().toInt() != key);
+        if (dropped) {
+            lookup->showPopup();
+            QTRY_VERIFY(lookup->view()->isVisible());
+            typeText(lookup->view(), typed);
+            QTest::keyClick(lookup->view(), Qt::Key_Return);
+            QTRY_VERIFY(!lookup->view()->isVisible());
+        } else {
+            typeText(lookup, typed);
+        }
+        QCOMPARE(lookup->keyValue().toInt(), key);
     }
 
     // ---- Staff commands ---------------------------------------------------

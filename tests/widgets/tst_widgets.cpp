@@ -184,7 +184,7 @@ void TestWidgets::lookupBoxNoValueAndKeys()
     QSignalSpy spy(&box, &LookupBox::keyValueChanged);
     box.setKeyValue(5);
     QCOMPARE(box.keyValue().toInt(), 5);
-    QCOMPARE(box.currentText(), QStringLiteral("Пять П"));
+    QCOMPARE(box.currentText(), QStringLiteral("Пять — П"));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.last().first().toInt(), 5);
 
