@@ -202,7 +202,7 @@ bool TDBModule::GenerateAct()
         r.SetValue(QStringLiteral("ACCOUNTING_TIPE"), s("ACCOUNTING_NAME"));
         r.SetValue(QStringLiteral("FORWARD_END_STR"),
                    act.asBoolean(QStringLiteral("FORWARD_DATE_DEF"))
-                       ? QLocale().toString(date("FORWARD_END"), QStringLiteral("dd.MM.yyyy"))
+                       ? TInspectionRecord::DateText(date("FORWARD_END"))
                        : QStringLiteral("не установлен"));
         r.SetValue(QStringLiteral("CLEARING"), s("CLEANING_TYPE") + GetCutCleaning(act.asInteger(QStringLiteral("ID_CUT"))));
 

@@ -32,14 +32,6 @@ QString shownPath(const QString &fileName)
     return QDir::toNativeSeparators(QDir::cleanPath(QDir(fileName).absolutePath()));
 }
 
-QString dateText(const QDate &date)
-{
-    // Day zero stands for a date never entered; the act leaves its place empty.
-    if (!date.isValid() || date == TInspectionRecord::DayZero())
-        return {};
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
-}
-
 std::string utf8(const QString &s)
 {
     return s.toStdString();
@@ -52,7 +44,7 @@ QString recordText(const TInspectionRecord &record, int index)
     case TFieldKind::Integer:
         return QString::number(v.toInt());
     case TFieldKind::Date:
-        return dateText(v.toDate());
+        return TInspectionRecord::DateText(v.toDate());
     case TFieldKind::Float:
         return TDataListModel::displayText(v.toDouble());
     case TFieldKind::String:
@@ -61,6 +53,14 @@ QString recordText(const TInspectionRecord &record, int index)
     return v.toString();
 }
 
+// A violation's value as stored: a text prints as typed, even one that looks
+// like a date; numbers as the act writes them.
+QString violationText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return TDataListModel::displayText(value);
+}
 
 // The rows of a table whose top and bottom lie on different pages.
 int firstSplitRow(QTextTable *table, qreal pageHeight)
@@ -171,7 +171,7 @@ QString RenderActHtml(const QString &templateText, const TInspectionRecord &reco
         for (int row = 0; row < violations.rowCount(); ++row) {
             Data item{Data::type::object};
             for (int c = 0; c < columns.size(); ++c)
-                item.set(utf8(columns.at(c)), utf8(TDataListModel::displayText(violations.value(row, c))));
+                item.set(utf8(columns.at(c)), utf8(violationText(violations.value(row, c))));
             item.set("LINE", std::to_string(row + 1));
             rows.push_back(item);
         }

@@ -177,6 +177,46 @@ private Q_SLOTS:
         QVERIFY(pdfText(FPdf).remove(blanks).contains(QString(value).remove(blanks)));
     }
 
+    // What was typed is what the act says: nothing cut, nothing rewritten, and
+    // a date never entered leaves its place blank.
+    void printedAsStored_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("notPrinted");
+        QTest::newRow("permit number whole")
+            << QString("UPDATE CUTS SET PERMIT_NUMBER = 'ЛБ-0457/2026' WHERE ID_CUT = 1")
+            << QString("№ ЛБ-0457/2026 от 05.02.2024") << QString("№ ЛБ-04 ");
+        QTest::newRow("notice that looks like a date")
+            << QString("UPDATE VIOLATIONS SET NOTICE = '2024-05-17' WHERE ID_VIOLATION = 2")
+            << QString("2024-05-17") << QString("17.05.2024");
+        QTest::newRow("notice that looks like a time")
+            << QString("UPDATE VIOLATIONS SET NOTICE = '2024-05-17 08:30' WHERE ID_VIOLATION = 2")
+            << QString("2024-05-17 08:30") << QString("17.05.2024");
+        QTest::newRow("hauling term set, no date")
+            << QString("UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1")
+            << QString("Срок окончания вывозки") << QString("30.12.1899");
+        QTest::newRow("no power of attorney")
+            << QString("UPDATE INSPECTIONS SET ID_POWER = NULL WHERE ID_INSPECTION = 1")
+            << QString("доверенности № от ,") << QString("30.12.1899");
+    }
+
+    void printedAsStored()
+    {
+        QFETCH(QString, arrange);
+        QFETCH(QString, printed);
+        QFETCH(QString, notPrinted);
+        FDb->exec(arrange);
+        startModule();
+        FPdf = FDir.filePath("stored.pdf");
+        print(1);
+        QCOMPARE(FShown.size(), 1);
+        const QString shown = FShown.first();
+        QVERIFY2(shown.contains(printed), qPrintable(shown));
+        QVERIFY2(!shown.contains(notPrinted), qPrintable(shown));
+        QVERIFY(!pdfText(FPdf).contains(notPrinted));
+    }
+
     // Every tag of the template names a field it is given, none prints a value
     // unescaped, and every field of the record is on the act.
     void templateUsesTheRecord()

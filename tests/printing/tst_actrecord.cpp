@@ -174,6 +174,9 @@ private Q_SLOTS:
         const QStringList noTerm{"UPDATE CUTS SET FORWARD_DATE_DEF = 0 WHERE ID_CUT = 1"};
         QTest::newRow("no hauling term: text") << noTerm << 1 << "FORWARD_END_STR" << QVariant("не установлен");
         QTest::newRow("no hauling term: date kept") << noTerm << 1 << "FORWARD_END" << QVariant(QDate(2025, 3, 31));
+        QTest::newRow("hauling term set, no date")
+            << QStringList{"UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1"} << 1 << "FORWARD_END_STR"
+            << QVariant("");
         QTest::newRow("empty hauling end")
             << QStringList{"UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1"} << 1 << "FORWARD_END" << dayZero;
         const QStringList noPower{"UPDATE INSPECTIONS SET ID_POWER = NULL WHERE ID_INSPECTION = 1"};
