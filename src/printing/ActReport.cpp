@@ -4,6 +4,7 @@
 #include "db/DataListModel.h"
 #include "foundation/Errors.h"
 #include "printing/ActPrintRecord.h"
+#include "printing/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,7 @@
 #include <algorithm>
 #include <limits>
 
-#include <kainjow/mustache.hpp>
-
 namespace {
-
-using Mustache = kainjow::mustache::mustache;
-using Data = kainjow::mustache::data;
 
 QString shownPath(const QString &fileName)
 {
@@ -150,38 +146,34 @@ QString LoadReportTemplate(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не удалось открыть файл шаблона отчета \"%1\": %2")
                            .arg(shownPath(fileName), file.errorString()));
+    // Read no more than a template may hold: a huge file is refused unread.
+    if (file.size() > qint64(kMaxTemplateBytes))
+        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: файл \"%1\" больше %2 КБ.")
+                           .arg(shownPath(fileName))
+                           .arg(kMaxTemplateBytes / 1024));
     return QString::fromUtf8(file.readAll());
 }
 
 QString RenderActHtml(const QString &templateText, const TInspectionRecord &record, const TDataList &violations)
 {
-    Mustache view(utf8(templateText));
-    if (!view.is_valid())
-        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
-
-    Data context{Data::type::object};
-    if (record.RecordCount() > 0) {
-        const auto &defs = TInspectionRecord::FieldDefs();
-        for (int i = 0; i < defs.size(); ++i)
-            context.set(utf8(defs.at(i).Name), utf8(recordText(record, i)));
-    }
-    Data rows{Data::type::list};
+    TReportData data;
+    const auto &defs = TInspectionRecord::FieldDefs();
+    for (int i = 0; i < defs.size(); ++i)
+        data.Fields.emplace_back(utf8(defs.at(i).Name),
+                                 record.RecordCount() > 0 ? utf8(recordText(record, i)) : std::string());
+    for (const QString &column : violations.columnNames())
+        data.Columns.push_back(utf8(column));
+    data.Columns.push_back("LINE");
     if (violations.isOpen()) {
-        const QStringList &columns = violations.columnNames();
         for (int row = 0; row < violations.rowCount(); ++row) {
-            Data item{Data::type::object};
-            for (int c = 0; c < columns.size(); ++c)
-                item.set(utf8(columns.at(c)), utf8(violationText(violations.value(row, c))));
-            item.set("LINE", std::to_string(row + 1));
-            rows.push_back(item);
+            std::vector<std::string> values;
+            for (int c = 0; c < violations.columnNames().size(); ++c)
+                values.push_back(utf8(violationText(violations.value(row, c))));
+            values.push_back(std::to_string(row + 1));
+            data.Rows.push_back(std::move(values));
         }
     }
-    context.set("DBV", rows);
-
-    const std::string html = view.render(context);
-    if (!view.is_valid())
-        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
-    return QString::fromStdString(html);
+    return QString::fromStdString(RenderReport(utf8(templateText), data));
 }
 
 std::unique_ptr<QTextDocument> LayoutAct(const QString &html)

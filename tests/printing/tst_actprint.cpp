@@ -244,6 +244,108 @@ private Q_SLOTS:
                 QVERIFY2(used.contains(d.Name), qPrintable(d.Name));
     }
 
+    // A template the enterprise edited wrongly, or one made to do harm, is
+    // refused with one message that names the fault and its line; nothing is
+    // shown and the program goes on.
+    void templateRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QFile file(sourceTemplate());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString good = QString::fromUtf8(file.readAll());
+        // The template with one change, and the line the change stands on.
+        const auto edited = [&good](const QString &from, const QString &to, const QString &message) {
+            QString text = good;
+            const qsizetype at = text.indexOf(from);
+            text.replace(at, from.size(), to);
+            const int line = int(text.left(at).count('\n')) + 1;
+            return std::make_pair(text, message.arg(line));
+        };
+        const auto row = [](const char *name, const std::pair<QString, QString> &p) {
+            QTest::newRow(name) << p.first << p.second;
+        };
+        row("misspelt field", edited("{{DIRECTORNAME}}", "{{DIRECTR}}", "неизвестное поле «DIRECTR» в строке %1"));
+        row("field in lower case",
+            edited("{{DIRECTORNAME}}", "{{directorname}}", "неизвестное поле «directorname» в строке %1"));
+        row("closing brace lost", edited("{{ID_INSPECTION}}</h1>", "{{ID_INSPECTION}</h1>",
+                                         "неверный тег «{{ID_INSPECTION}</h1>» в строке %1"));
+        row("opening brace lost", edited("{{CUT_TYPE}}", "{CUT_TYPE}}", "лишние скобки «}}» в строке %1"));
+        row("brace too many", edited("{{CUT_TYPE}}", "{{CUT_TYPE}}}", "лишняя скобка «}» после тега «{{CUT_TYPE}}» в строке %1"));
+        row("tag never closed", edited("</html>", "{{DIRECTORNAME</html>", "тег «{{DIRECTORNAME</html>» в строке %1 не закрыт"));
+        row("violation field outside its section",
+            edited("{{DIRECTORNAME}}", "{{NOTICE}}", "поле нарушения «NOTICE» в строке %1 стоит вне секции {{#DBV}}"));
+        row("unescaped value", edited("{{DIRECTORNAME}}", "{{{DIRECTORNAME}}}",
+                                      "тег «{{{DIRECTORNAME}}}» в строке %1 печатает значение без экранирования"));
+        row("section closed twice", edited("{{/DBV}}\n{{^DBV}}", "{{/DBV}}{{/DBV}}\n{{^DBV}}",
+                                           "закрывающий тег {{/DBV}} в строке %1 без открывающего"));
+        QTest::newRow("section never closed")
+            << QString(good).replace("Нарушений не выявлено</td></tr>\n{{/DBV}}", "Нарушений не выявлено</td></tr>\n")
+            << QString("секция {{^DBV}} из строки %1 не закрыта").arg(good.left(good.indexOf("{{^DBV}}")).count('\n') + 1);
+        QTest::newRow("sections crossed") << QString("<p>\n{{#DBV}}\n{{#NOTICE}}\n{{/DBV}}\n{{/NOTICE}}</p>")
+                                          << "секция {{#NOTICE}} из строки 3 закрыта тегом {{/DBV}} в строке 4";
+
+        // Found by fuzzing the renderer: nested sections that overflowed the
+        // library's stack, or repeated the page once per violation per level.
+        const auto nested = [](const QString &open, const QString &close, int depth) {
+            return open.repeated(depth) + "x" + close.repeated(depth);
+        };
+        QTest::newRow("10 000 nested sections")
+            << nested("{{#CUT}}", "{{/CUT}}", 10000) << "секции вложены глубже 5 уровней (строка 1)";
+        QTest::newRow("10 000 nested inverted sections")
+            << nested("{{^X}}\n", "{{/X}}\n", 10000)
+            << "неизвестное поле «X» в строке 1;\nсекции вложены глубже 5 уровней (строка 6)";
+        QTest::newRow("violations nested 18 deep")
+            << nested("{{#DBV}}{{NOTICE}}", "{{/DBV}}", 18) << "секции вложены глубже 5 уровней (строка 1)";
+        QTest::newRow("violations nested 20 deep")
+            << nested("{{#DBV}}", "{{/DBV}}", 20) << "секции вложены глубже 5 уровней (строка 1)";
+        const QString page = QString("<p>Лесосека принята с нарушениями.</p>\n").repeated(4000); // 200 KB
+        QTest::newRow("output too big")
+            << "<html>\n" + nested("{{#DBV}}", "{{/DBV}}", 3).replace("x", page) + "</html>"
+            << "секция {{#DBV}} в строке 2 повторяется так часто, что отчет вышел бы больше 4 МБ";
+        QTest::newRow("template too big")
+            << QString("<p>{{CUT}}</p>\n").repeated(80000) << "больше 1024 КБ";
+    }
+
+    void templateRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        startWindow(FDir.filePath("bin"));
+        QVERIFY(QDir().mkpath(FDir.filePath("bin")) && QDir().mkpath(FDir.filePath("Reports")));
+        QFile file(FDir.filePath("Reports/Standart.fr3"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        FForm->SelectView(ActsId);
+        trigger();
+        QVERIFY(FShown.isEmpty());
+        QCOMPARE(FMessages->messages().size(), 1);
+        const RecordedMessage &m = FMessages->messages().first();
+        QCOMPARE(m.kind, MsgKind::Error);
+        QVERIFY2(m.text.startsWith("Ошибка в шаблоне отчета: "), qPrintable(m.text));
+        QVERIFY2(m.text.contains(expected), qPrintable(m.text));
+    }
+
+    // What a template may do: sections inside the violations and on the
+    // record's fields, comments, blanks inside the braces.
+    void templateFreedoms()
+    {
+        startModule();
+        print(1);
+        const QString text = "{{! the act in short }}<p>{{ ID_INSPECTION }}: {{#DBV}}{{LINE}}. {{#NOTICE}}{{NOTICE}}"
+                             " ({{CUT}}){{/NOTICE}}{{^NOTICE}}-{{/NOTICE}};{{/DBV}}{{^OTHERNAME}}нет{{/OTHERNAME}}</p>";
+        const QString html = RenderActHtml(text, *DBModule->Inspection, *DBModule->Violations);
+        QVERIFY2(html.startsWith("<p>1: 1. "), qPrintable(html));
+        QVERIFY2(html.contains("2. Заготовлено сверх допуска 25 куб. м (2);") ||
+                     html.contains("1. Заготовлено сверх допуска 25 куб. м (2);") ||
+                     html.contains("3. Заготовлено сверх допуска 25 куб. м (2);"),
+                 qPrintable(html));
+        QCOMPARE(html.count(" (2);"), 3);
+        QVERIFY(!html.contains("нет"));
+    }
+
     void exports()
     {
         startModule();
