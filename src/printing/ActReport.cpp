@@ -136,6 +136,38 @@ void keepRowsWhole(QTextDocument &document)
         split->removeRows(row, split->rows() - row);
     }
 }
+// Qt's ODF writer opens a table cell for every paragraph, so a cell of several
+// paragraphs becomes a row wider than its table, and LibreOffice drops the
+// cells past the table's columns with their text (the whole approval block).
+// Each cell keeps one paragraph, its former paragraphs as line breaks.
+void oneParagraphPerCell(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue; // covered by a spanning cell
+                    QTextCursor cursor = cell.lastCursorPosition();
+                    while (true) {
+                        cursor.movePosition(QTextCursor::StartOfBlock);
+                        const QTextBlock previous = cursor.block().previous();
+                        // Within the cell's own text only: a table inside it stays as it is.
+                        if (cursor.position() <= cell.firstCursorPosition().position() || !previous.isValid() ||
+                            QTextCursor(previous).currentFrame() != table ||
+                            QTextCursor(cursor.block()).currentFrame() != table)
+                            break;
+                        cursor.deletePreviousChar();
+                        cursor.insertText(QString(QChar::LineSeparator));
+                        cursor.movePosition(QTextCursor::PreviousCharacter);
+                    }
+                }
+            }
+        }
+        oneParagraphPerCell(child);
+    }
+}
 } // namespace
 
 QString LoadReportTemplate(const QString &fileName)
@@ -218,7 +250,9 @@ void WriteActPdf(const QTextDocument &document, const QString &fileName)
 
 void WriteActOdt(const QTextDocument &document, const QString &fileName)
 {
+    std::unique_ptr<QTextDocument> odf(document.clone());
+    oneParagraphPerCell(odf->rootFrame());
     QTextDocumentWriter writer(fileName, QByteArrayLiteral("odf"));
-    if (!writer.write(&document))
+    if (!writer.write(odf.get()))
         throw AppError(QStringLiteral("Не удалось записать файл \"%1\".").arg(shownPath(fileName)));
 }

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -46,6 +47,52 @@ QString pdfText(const QString &pdf)
             line.chop(1);
     }
     return lines.join('\n');
+}
+
+// Text without its blanks: line breaks fall in different places in a PDF and
+// in a word processor's text.
+QString withoutBlanks(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace() && c != QChar(0xFEFF))
+            out += c;
+    return out;
+}
+
+// The text of an ODF file as LibreOffice itself reads it, or why not.
+QString textByLibreOffice(const QString &odt, const QString &workDir, QString &error)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    // A profile of its own: a user's running LibreOffice or another test's must not take the call.
+    p.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(workDir + "/lo-profile").toString(),
+                        "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                        workDir + "/lo-out", odt});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        error = QString("soffice failed: %1 %2").arg(p.errorString(), QString::fromUtf8(p.readAllStandardError()));
+        p.kill();
+        return {};
+    }
+    QFile txt(workDir + "/lo-out/" + QFileInfo(odt).completeBaseName() + ".txt");
+    if (!txt.open(QIODevice::ReadOnly)) {
+        error = "soffice wrote no text: " + QString::fromUtf8(p.readAllStandardOutput());
+        return {};
+    }
+    return QString::fromUtf8(txt.readAll());
+}
+
+// The lines of a PDF in the order they are drawn, which is the document's.
+QStringList pdfLinesInReadingOrder(const QString &pdf)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
 }
 
 } // namespace
@@ -369,6 +416,50 @@ private Q_SLOTS:
         QVERIFY(pdfText(pdf).contains("АКТ № 1"));
 
         QVERIFY_THROWS_EXCEPTION(AppError, WriteActPdf(*form.Document(), FDir.filePath("no/such/folder/act.pdf")));
+    }
+
+    // The exported act opened in LibreOffice says all that the PDF says, in
+    // the same order. Only a table's header rows, which the PDF repeats on
+    // each page the table runs onto, may stand in it twice.
+    void odtAsLibreOfficeReadsIt_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::newRow("three violations") << 1;
+        QTest::newRow("no violations") << 2;
+    }
+
+    void odtAsLibreOfficeReadsIt()
+    {
+        QFETCH(int, act);
+        startModule();
+        const QString odt = FDir.filePath(QString("act-%1.odt").arg(act));
+        FPdf = FDir.filePath(QString("act-%1.pdf").arg(act));
+        SetReportPreview([this, odt](QTextDocument &document) {
+            WriteActPdf(document, FPdf);
+            WriteActOdt(document, odt);
+        });
+        print(act);
+
+        QString error;
+        const QString office = withoutBlanks(textByLibreOffice(odt, FDir.path(), error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(office.contains("УТВЕРЖДАЮ"));
+
+        qsizetype at = 0;
+        QSet<QString> read;
+        for (const QString &pdfLine : pdfLinesInReadingOrder(FPdf)) {
+            const QString line = withoutBlanks(pdfLine);
+            if (line.isEmpty())
+                continue;
+            if (QStringView(office).mid(at).startsWith(line)) {
+                at += line.size();
+                read.insert(line);
+                continue;
+            }
+            QVERIFY2(read.contains(line), qPrintable(QString("LibreOffice lacks \"%1\"; it reads on: \"%2\"")
+                                                          .arg(pdfLine, office.mid(at, 60))));
+        }
+        QCOMPARE(office.mid(at), QString());
     }
 
     // The program's own preview: modal, at 100 %, with the two exports.
