@@ -148,6 +148,13 @@ void TInspectionRecord::SetValue(const QString &name, const QVariant &value)
     }
 }
 
+QString TInspectionRecord::DateText(const QDate &date)
+{
+    if (!date.isValid() || date == DayZero())
+        return {};
+    return date.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 QVariant TInspectionRecord::Value(const QString &name) const
 {
     const int i = CheckedIndex(name);

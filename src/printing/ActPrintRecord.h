@@ -48,6 +48,9 @@ public:
 
     // Day zero of the date scale: an empty date reads as this day.
     static QDate DayZero() { return QDate(1899, 12, 30); }
+    // A date as the act prints it, dd.MM.yyyy; a date never entered (day zero)
+    // prints blank, never as 30.12.1899.
+    static QString DateText(const QDate &date);
 
 private:
     int CheckedIndex(const QString &name) const;

@@ -40,14 +40,6 @@ void readPerson(const QSqlDatabase &db, const QString &sql, const QString &param
     parts.Patro = q.asString(QStringLiteral("PATRO_NAME"));
 }
 
-// The sizes the old fixed-width record cut at, kept only where the act's form
-// needs it: the permit number's box holds five characters.
-QString cutToField(const QString &field, const QString &value)
-{
-    const int size = TInspectionRecord::FieldDefs().at(TInspectionRecord::FieldIndex(field)).Size;
-    return value.left(size);
-}
-
 } // namespace
 
 void TDBModule::GetPersonAndPostInAct(int PersonID, QString &PostName, QString &FamilyName, QString &AName,
@@ -196,15 +188,15 @@ bool TDBModule::GenerateAct()
             r.SetValue(QLatin1String(m.name), p.ShortName());
         }
 
-        // The number as typed: a permit number with a letter ("123-А") is a
-        // permit number all the same.
-        r.SetValue(QStringLiteral("PERMITNUMBER"), cutToField(QStringLiteral("PERMITNUMBER"), s("PERMIT_NUMBER")));
+        // The number whole and as typed: "ЛБ-0457/2026" is a permit number all
+        // the same, and a cut one names another permit on a signed act.
+        r.SetValue(QStringLiteral("PERMITNUMBER"), s("PERMIT_NUMBER"));
         r.SetValue(QStringLiteral("PERMITDATE"), date("PERMIT_DATE"));
         r.SetValue(QStringLiteral("PERMITISSUED"), s("FORESTRY_NAME"));
         r.SetValue(QStringLiteral("ACCOUNTING_TIPE"), s("ACCOUNTING_NAME"));
         r.SetValue(QStringLiteral("FORWARD_END_STR"),
                    act.asBoolean(QStringLiteral("FORWARD_DATE_DEF"))
-                       ? QLocale().toString(date("FORWARD_END"), QStringLiteral("dd.MM.yyyy"))
+                       ? TInspectionRecord::DateText(date("FORWARD_END"))
                        : QStringLiteral("не установлен"));
         r.SetValue(QStringLiteral("CLEARING"), s("CLEANING_TYPE") + GetCutCleaning(act.asInteger(QStringLiteral("ID_CUT"))));
 

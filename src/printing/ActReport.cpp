@@ -4,6 +4,7 @@
 #include "db/DataListModel.h"
 #include "foundation/Errors.h"
 #include "printing/ActPrintRecord.h"
+#include "printing/ReportTemplate.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,24 +21,11 @@
 #include <algorithm>
 #include <limits>
 
-#include <kainjow/mustache.hpp>
-
 namespace {
-
-using Mustache = kainjow::mustache::mustache;
-using Data = kainjow::mustache::data;
 
 QString shownPath(const QString &fileName)
 {
     return QDir::toNativeSeparators(QDir::cleanPath(QDir(fileName).absolutePath()));
-}
-
-QString dateText(const QDate &date)
-{
-    // Day zero stands for a date never entered; the act leaves its place empty.
-    if (!date.isValid() || date == TInspectionRecord::DayZero())
-        return {};
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 std::string utf8(const QString &s)
@@ -52,7 +40,7 @@ QString recordText(const TInspectionRecord &record, int index)
     case TFieldKind::Integer:
         return QString::number(v.toInt());
     case TFieldKind::Date:
-        return dateText(v.toDate());
+        return TInspectionRecord::DateText(v.toDate());
     case TFieldKind::Float:
         return TDataListModel::displayText(v.toDouble());
     case TFieldKind::String:
@@ -61,6 +49,14 @@ QString recordText(const TInspectionRecord &record, int index)
     return v.toString();
 }
 
+// A violation's value as stored: a text prints as typed, even one that looks
+// like a date; numbers as the act writes them.
+QString violationText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    return TDataListModel::displayText(value);
+}
 
 // The rows of a table whose top and bottom lie on different pages.
 int firstSplitRow(QTextTable *table, qreal pageHeight)
@@ -140,6 +136,38 @@ void keepRowsWhole(QTextDocument &document)
         split->removeRows(row, split->rows() - row);
     }
 }
+// Qt's ODF writer opens a table cell for every paragraph, so a cell of several
+// paragraphs becomes a row wider than its table, and LibreOffice drops the
+// cells past the table's columns with their text (the whole approval block).
+// Each cell keeps one paragraph, its former paragraphs as line breaks.
+void oneParagraphPerCell(QTextFrame *frame)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (auto *table = qobject_cast<QTextTable *>(child)) {
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    if (cell.row() != r || cell.column() != c)
+                        continue; // covered by a spanning cell
+                    QTextCursor cursor = cell.lastCursorPosition();
+                    while (true) {
+                        cursor.movePosition(QTextCursor::StartOfBlock);
+                        const QTextBlock previous = cursor.block().previous();
+                        // Within the cell's own text only: a table inside it stays as it is.
+                        if (cursor.position() <= cell.firstCursorPosition().position() || !previous.isValid() ||
+                            QTextCursor(previous).currentFrame() != table ||
+                            QTextCursor(cursor.block()).currentFrame() != table)
+                            break;
+                        cursor.deletePreviousChar();
+                        cursor.insertText(QString(QChar::LineSeparator));
+                        cursor.movePosition(QTextCursor::PreviousCharacter);
+                    }
+                }
+            }
+        }
+        oneParagraphPerCell(child);
+    }
+}
 } // namespace
 
 QString LoadReportTemplate(const QString &fileName)
@@ -150,38 +178,34 @@ QString LoadReportTemplate(const QString &fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не удалось открыть файл шаблона отчета \"%1\": %2")
                            .arg(shownPath(fileName), file.errorString()));
+    // Read no more than a template may hold: a huge file is refused unread.
+    if (file.size() > qint64(kMaxTemplateBytes))
+        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: файл \"%1\" больше %2 КБ.")
+                           .arg(shownPath(fileName))
+                           .arg(kMaxTemplateBytes / 1024));
     return QString::fromUtf8(file.readAll());
 }
 
 QString RenderActHtml(const QString &templateText, const TInspectionRecord &record, const TDataList &violations)
 {
-    Mustache view(utf8(templateText));
-    if (!view.is_valid())
-        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
-
-    Data context{Data::type::object};
-    if (record.RecordCount() > 0) {
-        const auto &defs = TInspectionRecord::FieldDefs();
-        for (int i = 0; i < defs.size(); ++i)
-            context.set(utf8(defs.at(i).Name), utf8(recordText(record, i)));
-    }
-    Data rows{Data::type::list};
+    TReportData data;
+    const auto &defs = TInspectionRecord::FieldDefs();
+    for (int i = 0; i < defs.size(); ++i)
+        data.Fields.emplace_back(utf8(defs.at(i).Name),
+                                 record.RecordCount() > 0 ? utf8(recordText(record, i)) : std::string());
+    for (const QString &column : violations.columnNames())
+        data.Columns.push_back(utf8(column));
+    data.Columns.push_back("LINE");
     if (violations.isOpen()) {
-        const QStringList &columns = violations.columnNames();
         for (int row = 0; row < violations.rowCount(); ++row) {
-            Data item{Data::type::object};
-            for (int c = 0; c < columns.size(); ++c)
-                item.set(utf8(columns.at(c)), utf8(TDataListModel::displayText(violations.value(row, c))));
-            item.set("LINE", std::to_string(row + 1));
-            rows.push_back(item);
+            std::vector<std::string> values;
+            for (int c = 0; c < violations.columnNames().size(); ++c)
+                values.push_back(utf8(violationText(violations.value(row, c))));
+            values.push_back(std::to_string(row + 1));
+            data.Rows.push_back(std::move(values));
         }
     }
-    context.set("DBV", rows);
-
-    const std::string html = view.render(context);
-    if (!view.is_valid())
-        throw AppError(QStringLiteral("Ошибка в шаблоне отчета: %1").arg(QString::fromStdString(view.error_message())));
-    return QString::fromStdString(html);
+    return QString::fromStdString(RenderReport(utf8(templateText), data));
 }
 
 std::unique_ptr<QTextDocument> LayoutAct(const QString &html)
@@ -226,7 +250,9 @@ void WriteActPdf(const QTextDocument &document, const QString &fileName)
 
 void WriteActOdt(const QTextDocument &document, const QString &fileName)
 {
+    std::unique_ptr<QTextDocument> odf(document.clone());
+    oneParagraphPerCell(odf->rootFrame());
     QTextDocumentWriter writer(fileName, QByteArrayLiteral("odf"));
-    if (!writer.write(&document))
+    if (!writer.write(odf.get()))
         throw AppError(QStringLiteral("Не удалось записать файл \"%1\".").arg(shownPath(fileName)));
 }

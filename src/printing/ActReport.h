@@ -20,7 +20,9 @@ class TInspectionRecord;
 // or cannot be read.
 QString LoadReportTemplate(const QString &fileName);
 
-// Fills the template; raises AppError when the template itself is malformed.
+// Fills the template. Before anything is filled, raises AppError "Ошибка в
+// шаблоне отчета: …" naming the line of a malformed tag, an unknown name, a
+// section left open or nested too deep, or a template or page too big.
 QString RenderActHtml(const QString &templateText, const TInspectionRecord &record, const TDataList &violations);
 
 // The laid-out document of the filled page, for an A4 page.

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 #include <QtTest>
 #include <memory>
 
@@ -46,6 +47,52 @@ QString pdfText(const QString &pdf)
             line.chop(1);
     }
     return lines.join('\n');
+}
+
+// Text without its blanks: line breaks fall in different places in a PDF and
+// in a word processor's text.
+QString withoutBlanks(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        if (!c.isSpace() && c != QChar(0xFEFF))
+            out += c;
+    return out;
+}
+
+// The text of an ODF file as LibreOffice itself reads it, or why not.
+QString textByLibreOffice(const QString &odt, const QString &workDir, QString &error)
+{
+    QProcess p;
+    p.setWorkingDirectory(workDir);
+    // A profile of its own: a user's running LibreOffice or another test's must not take the call.
+    p.start("soffice", {"-env:UserInstallation=" + QUrl::fromLocalFile(workDir + "/lo-profile").toString(),
+                        "--headless", "--norestore", "--convert-to", "txt:Text (encoded):UTF8", "--outdir",
+                        workDir + "/lo-out", odt});
+    if (!p.waitForFinished(180000) || p.exitCode() != 0) {
+        error = QString("soffice failed: %1 %2").arg(p.errorString(), QString::fromUtf8(p.readAllStandardError()));
+        p.kill();
+        return {};
+    }
+    QFile txt(workDir + "/lo-out/" + QFileInfo(odt).completeBaseName() + ".txt");
+    if (!txt.open(QIODevice::ReadOnly)) {
+        error = "soffice wrote no text: " + QString::fromUtf8(p.readAllStandardOutput());
+        return {};
+    }
+    return QString::fromUtf8(txt.readAll());
+}
+
+// The lines of a PDF in the order they are drawn, which is the document's.
+QStringList pdfLinesInReadingOrder(const QString &pdf)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C");
+    p.setProcessEnvironment(env);
+    p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return {QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
 }
 
 } // namespace
@@ -177,6 +224,46 @@ private Q_SLOTS:
         QVERIFY(pdfText(FPdf).remove(blanks).contains(QString(value).remove(blanks)));
     }
 
+    // What was typed is what the act says: nothing cut, nothing rewritten, and
+    // a date never entered leaves its place blank.
+    void printedAsStored_data()
+    {
+        QTest::addColumn<QString>("arrange");
+        QTest::addColumn<QString>("printed");
+        QTest::addColumn<QString>("notPrinted");
+        QTest::newRow("permit number whole")
+            << QString("UPDATE CUTS SET PERMIT_NUMBER = 'ЛБ-0457/2026' WHERE ID_CUT = 1")
+            << QString("№ ЛБ-0457/2026 от 05.02.2024") << QString("№ ЛБ-04 ");
+        QTest::newRow("notice that looks like a date")
+            << QString("UPDATE VIOLATIONS SET NOTICE = '2024-05-17' WHERE ID_VIOLATION = 2")
+            << QString("2024-05-17") << QString("17.05.2024");
+        QTest::newRow("notice that looks like a time")
+            << QString("UPDATE VIOLATIONS SET NOTICE = '2024-05-17 08:30' WHERE ID_VIOLATION = 2")
+            << QString("2024-05-17 08:30") << QString("17.05.2024");
+        QTest::newRow("hauling term set, no date")
+            << QString("UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1")
+            << QString("Срок окончания вывозки") << QString("30.12.1899");
+        QTest::newRow("no power of attorney")
+            << QString("UPDATE INSPECTIONS SET ID_POWER = NULL WHERE ID_INSPECTION = 1")
+            << QString("доверенности № от ,") << QString("30.12.1899");
+    }
+
+    void printedAsStored()
+    {
+        QFETCH(QString, arrange);
+        QFETCH(QString, printed);
+        QFETCH(QString, notPrinted);
+        FDb->exec(arrange);
+        startModule();
+        FPdf = FDir.filePath("stored.pdf");
+        print(1);
+        QCOMPARE(FShown.size(), 1);
+        const QString shown = FShown.first();
+        QVERIFY2(shown.contains(printed), qPrintable(shown));
+        QVERIFY2(!shown.contains(notPrinted), qPrintable(shown));
+        QVERIFY(!pdfText(FPdf).contains(notPrinted));
+    }
+
     // Every tag of the template names a field it is given, none prints a value
     // unescaped, and every field of the record is on the act.
     void templateUsesTheRecord()
@@ -204,6 +291,108 @@ private Q_SLOTS:
                 QVERIFY2(used.contains(d.Name), qPrintable(d.Name));
     }
 
+    // A template the enterprise edited wrongly, or one made to do harm, is
+    // refused with one message that names the fault and its line; nothing is
+    // shown and the program goes on.
+    void templateRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QFile file(sourceTemplate());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString good = QString::fromUtf8(file.readAll());
+        // The template with one change, and the line the change stands on.
+        const auto edited = [&good](const QString &from, const QString &to, const QString &message) {
+            QString text = good;
+            const qsizetype at = text.indexOf(from);
+            text.replace(at, from.size(), to);
+            const int line = int(text.left(at).count('\n')) + 1;
+            return std::make_pair(text, message.arg(line));
+        };
+        const auto row = [](const char *name, const std::pair<QString, QString> &p) {
+            QTest::newRow(name) << p.first << p.second;
+        };
+        row("misspelt field", edited("{{DIRECTORNAME}}", "{{DIRECTR}}", "неизвестное поле «DIRECTR» в строке %1"));
+        row("field in lower case",
+            edited("{{DIRECTORNAME}}", "{{directorname}}", "неизвестное поле «directorname» в строке %1"));
+        row("closing brace lost", edited("{{ID_INSPECTION}}</h1>", "{{ID_INSPECTION}</h1>",
+                                         "неверный тег «{{ID_INSPECTION}</h1>» в строке %1"));
+        row("opening brace lost", edited("{{CUT_TYPE}}", "{CUT_TYPE}}", "лишние скобки «}}» в строке %1"));
+        row("brace too many", edited("{{CUT_TYPE}}", "{{CUT_TYPE}}}", "лишняя скобка «}» после тега «{{CUT_TYPE}}» в строке %1"));
+        row("tag never closed", edited("</html>", "{{DIRECTORNAME</html>", "тег «{{DIRECTORNAME</html>» в строке %1 не закрыт"));
+        row("violation field outside its section",
+            edited("{{DIRECTORNAME}}", "{{NOTICE}}", "поле нарушения «NOTICE» в строке %1 стоит вне секции {{#DBV}}"));
+        row("unescaped value", edited("{{DIRECTORNAME}}", "{{{DIRECTORNAME}}}",
+                                      "тег «{{{DIRECTORNAME}}}» в строке %1 печатает значение без экранирования"));
+        row("section closed twice", edited("{{/DBV}}\n{{^DBV}}", "{{/DBV}}{{/DBV}}\n{{^DBV}}",
+                                           "закрывающий тег {{/DBV}} в строке %1 без открывающего"));
+        QTest::newRow("section never closed")
+            << QString(good).replace("Нарушений не выявлено</td></tr>\n{{/DBV}}", "Нарушений не выявлено</td></tr>\n")
+            << QString("секция {{^DBV}} из строки %1 не закрыта").arg(good.left(good.indexOf("{{^DBV}}")).count('\n') + 1);
+        QTest::newRow("sections crossed") << QString("<p>\n{{#DBV}}\n{{#NOTICE}}\n{{/DBV}}\n{{/NOTICE}}</p>")
+                                          << "секция {{#NOTICE}} из строки 3 закрыта тегом {{/DBV}} в строке 4";
+
+        // Found by fuzzing the renderer: nested sections that overflowed the
+        // library's stack, or repeated the page once per violation per level.
+        const auto nested = [](const QString &open, const QString &close, int depth) {
+            return open.repeated(depth) + "x" + close.repeated(depth);
+        };
+        QTest::newRow("10 000 nested sections")
+            << nested("{{#CUT}}", "{{/CUT}}", 10000) << "секции вложены глубже 5 уровней (строка 1)";
+        QTest::newRow("10 000 nested inverted sections")
+            << nested("{{^X}}\n", "{{/X}}\n", 10000)
+            << "неизвестное поле «X» в строке 1;\nсекции вложены глубже 5 уровней (строка 6)";
+        QTest::newRow("violations nested 18 deep")
+            << nested("{{#DBV}}{{NOTICE}}", "{{/DBV}}", 18) << "секции вложены глубже 5 уровней (строка 1)";
+        QTest::newRow("violations nested 20 deep")
+            << nested("{{#DBV}}", "{{/DBV}}", 20) << "секции вложены глубже 5 уровней (строка 1)";
+        const QString page = QString("<p>Лесосека принята с нарушениями.</p>\n").repeated(4000); // 200 KB
+        QTest::newRow("output too big")
+            << "<html>\n" + nested("{{#DBV}}", "{{/DBV}}", 3).replace("x", page) + "</html>"
+            << "секция {{#DBV}} в строке 2 повторяется так часто, что отчет вышел бы больше 4 МБ";
+        QTest::newRow("template too big")
+            << QString("<p>{{CUT}}</p>\n").repeated(80000) << "больше 1024 КБ";
+    }
+
+    void templateRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        startWindow(FDir.filePath("bin"));
+        QVERIFY(QDir().mkpath(FDir.filePath("bin")) && QDir().mkpath(FDir.filePath("Reports")));
+        QFile file(FDir.filePath("Reports/Standart.fr3"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        FForm->SelectView(ActsId);
+        trigger();
+        QVERIFY(FShown.isEmpty());
+        QCOMPARE(FMessages->messages().size(), 1);
+        const RecordedMessage &m = FMessages->messages().first();
+        QCOMPARE(m.kind, MsgKind::Error);
+        QVERIFY2(m.text.startsWith("Ошибка в шаблоне отчета: "), qPrintable(m.text));
+        QVERIFY2(m.text.contains(expected), qPrintable(m.text));
+    }
+
+    // What a template may do: sections inside the violations and on the
+    // record's fields, comments, blanks inside the braces.
+    void templateFreedoms()
+    {
+        startModule();
+        print(1);
+        const QString text = "{{! the act in short }}<p>{{ ID_INSPECTION }}: {{#DBV}}{{LINE}}. {{#NOTICE}}{{NOTICE}}"
+                             " ({{CUT}}){{/NOTICE}}{{^NOTICE}}-{{/NOTICE}};{{/DBV}}{{^OTHERNAME}}нет{{/OTHERNAME}}</p>";
+        const QString html = RenderActHtml(text, *DBModule->Inspection, *DBModule->Violations);
+        QVERIFY2(html.startsWith("<p>1: 1. "), qPrintable(html));
+        QVERIFY2(html.contains("2. Заготовлено сверх допуска 25 куб. м (2);") ||
+                     html.contains("1. Заготовлено сверх допуска 25 куб. м (2);") ||
+                     html.contains("3. Заготовлено сверх допуска 25 куб. м (2);"),
+                 qPrintable(html));
+        QCOMPARE(html.count(" (2);"), 3);
+        QVERIFY(!html.contains("нет"));
+    }
+
     void exports()
     {
         startModule();
@@ -227,6 +416,50 @@ private Q_SLOTS:
         QVERIFY(pdfText(pdf).contains("АКТ № 1"));
 
         QVERIFY_THROWS_EXCEPTION(AppError, WriteActPdf(*form.Document(), FDir.filePath("no/such/folder/act.pdf")));
+    }
+
+    // The exported act opened in LibreOffice says all that the PDF says, in
+    // the same order. Only a table's header rows, which the PDF repeats on
+    // each page the table runs onto, may stand in it twice.
+    void odtAsLibreOfficeReadsIt_data()
+    {
+        QTest::addColumn<int>("act");
+        QTest::newRow("three violations") << 1;
+        QTest::newRow("no violations") << 2;
+    }
+
+    void odtAsLibreOfficeReadsIt()
+    {
+        QFETCH(int, act);
+        startModule();
+        const QString odt = FDir.filePath(QString("act-%1.odt").arg(act));
+        FPdf = FDir.filePath(QString("act-%1.pdf").arg(act));
+        SetReportPreview([this, odt](QTextDocument &document) {
+            WriteActPdf(document, FPdf);
+            WriteActOdt(document, odt);
+        });
+        print(act);
+
+        QString error;
+        const QString office = withoutBlanks(textByLibreOffice(odt, FDir.path(), error));
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(office.contains("УТВЕРЖДАЮ"));
+
+        qsizetype at = 0;
+        QSet<QString> read;
+        for (const QString &pdfLine : pdfLinesInReadingOrder(FPdf)) {
+            const QString line = withoutBlanks(pdfLine);
+            if (line.isEmpty())
+                continue;
+            if (QStringView(office).mid(at).startsWith(line)) {
+                at += line.size();
+                read.insert(line);
+                continue;
+            }
+            QVERIFY2(read.contains(line), qPrintable(QString("LibreOffice lacks \"%1\"; it reads on: \"%2\"")
+                                                          .arg(pdfLine, office.mid(at, 60))));
+        }
+        QCOMPARE(office.mid(at), QString());
     }
 
     // The program's own preview: modal, at 100 %, with the two exports.

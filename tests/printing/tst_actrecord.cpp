@@ -157,11 +157,14 @@ private Q_SLOTS:
             << QStringList{"UPDATE POSTS SET NAME = 'Заместитель директора по лесному хозяйству' WHERE ID_POST = 5"}
             << 1 << "INSPECTORPOSTNAME" << QVariant("Заместитель директора по лесному хозяйству");
 
-        // The permit number as typed, in its five-character box.
+        // The permit number whole and as typed.
         QTest::newRow("permit number") << QStringList() << 1 << "PERMITNUMBER" << QVariant("1328");
         QTest::newRow("permit of six digits")
             << QStringList{"UPDATE CUTS SET PERMIT_NUMBER = '132845' WHERE ID_CUT = 1"} << 1 << "PERMITNUMBER"
-            << QVariant("13284");
+            << QVariant("132845");
+        QTest::newRow("permit with series and year")
+            << QStringList{"UPDATE CUTS SET PERMIT_NUMBER = 'ЛБ-0457/2026' WHERE ID_CUT = 1"} << 1
+            << "PERMITNUMBER" << QVariant("ЛБ-0457/2026");
         QTest::newRow("permit with a letter")
             << QStringList{"UPDATE CUTS SET PERMIT_NUMBER = '123-А' WHERE ID_CUT = 1"} << 1 << "PERMITNUMBER"
             << QVariant("123-А");
@@ -171,6 +174,9 @@ private Q_SLOTS:
         const QStringList noTerm{"UPDATE CUTS SET FORWARD_DATE_DEF = 0 WHERE ID_CUT = 1"};
         QTest::newRow("no hauling term: text") << noTerm << 1 << "FORWARD_END_STR" << QVariant("не установлен");
         QTest::newRow("no hauling term: date kept") << noTerm << 1 << "FORWARD_END" << QVariant(QDate(2025, 3, 31));
+        QTest::newRow("hauling term set, no date")
+            << QStringList{"UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1"} << 1 << "FORWARD_END_STR"
+            << QVariant("");
         QTest::newRow("empty hauling end")
             << QStringList{"UPDATE CUTS SET FORWARD_END = NULL WHERE ID_CUT = 1"} << 1 << "FORWARD_END" << dayZero;
         const QStringList noPower{"UPDATE INSPECTIONS SET ID_POWER = NULL WHERE ID_INSPECTION = 1"};
