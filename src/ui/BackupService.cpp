@@ -89,8 +89,18 @@ QString TBackupService::NewestGoodCopy() const
     return NewestGoodIn(Folder());
 }
 
+bool TBackupService::DatabaseOpen() const
+{
+    return !DBModule || DBModule->MainConnection.isOpen();
+}
+
 void TBackupService::StartAfterLoad()
 {
+    // A register that did not open has been reported; there is nothing to check or copy.
+    if (!DatabaseOpen()) {
+        FinishStartup();
+        return;
+    }
     // The copy and the check read the whole file: they wait until the lists
     // the window shows first are in, so they never slow its start.
     if (!FWaitLists) {
@@ -207,6 +217,9 @@ QString TBackupService::CopyNow(bool told)
 
 bool TBackupService::BeforeCompress()
 {
+    // Without the register open the compaction reports its own failure.
+    if (!DatabaseOpen())
+        return true;
     const QString database = FDatabase;
     const TBackupFolder folder = Folder();
     QString error;

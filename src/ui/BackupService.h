@@ -64,6 +64,8 @@ private:
     QStringList RunAndWait(const std::function<QStringList(const std::atomic<bool> &)> &work, QString &error);
     void ReportDamage(const QString &problem, const QString &goodCopy, const QString &lead);
     void FinishStartup();
+    // False when the main data module could not open the register.
+    bool DatabaseOpen() const;
 
     QString FDatabase;
     QString FDefaultFolder;

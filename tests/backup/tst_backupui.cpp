@@ -42,6 +42,7 @@ private Q_SLOTS:
     void unwritableFolderIsToldOncePerRun();
     void startupCopyOnceADay();
     void startupCheckOffersTheNewestGoodCopy();
+    void aRegisterThatDidNotOpenIsNotCalledDamaged();
     void compressRefusesADamagedFile();
     void dialogListsTheCopies();
     void settingsPageSavesItsOwnSection();
@@ -174,6 +175,27 @@ void TestBackupUi::startupCheckOffersTheNewestGoodCopy()
     QVERIFY(!Backup::QuickCheck(QDir(defaultFolder()).filePath(kept.first())).isEmpty());
     // No copy of the damaged file was made.
     QCOMPARE(TBackupFolder(defaultFolder()).Copies().size(), 2);
+}
+
+void TestBackupUi::aRegisterThatDidNotOpenIsNotCalledDamaged()
+{
+    AppGlobals g(false);
+    MessageRecorder messages;
+    const QString missing = g.dir.filePath(QStringLiteral("nowhere/Glademark.db"));
+    TDBModule module(missing);
+    DBModule = &module;
+    QVERIFY(messages.titles().contains(QStringLiteral("Ошибка подключения к базе данных")));
+    const qsizetype told = messages.messages().size();
+
+    TBackupService service(missing, defaultFolder(), SystemPath->IniFile());
+    QSignalSpy done(&service, &TBackupService::startupDone);
+    service.StartAfterLoad();
+    QVERIFY(done.count() == 1 || done.wait(30000));
+    // The compaction goes on to report its own failure.
+    QVERIFY(service.BeforeCompress());
+    QCOMPARE(messages.messages().size(), told);
+    QVERIFY(!QFileInfo::exists(defaultFolder()));
+    DBModule = nullptr;
 }
 
 void TestBackupUi::compressRefusesADamagedFile()
