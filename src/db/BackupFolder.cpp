@@ -61,7 +61,11 @@ QStringList TBackupFolder::Rotate(const QDateTime &now) const
 QString TBackupFolder::KeepBeforeRestore(const QString &database, const QDateTime &now) const
 {
     Prepare();
-    const QString target = QDir(FPath).filePath(BackupNames::BeforeRestoreName(now));
+    QString target = QDir(FPath).filePath(BackupNames::BeforeRestoreName(now));
+    // A second restore within the same second must not replace the first one's file.
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(FPath).filePath(BackupNames::BeforeRestoreName(now).replace(QStringLiteral(".db"),
+                                                                                  QStringLiteral("-%1.db").arg(n)));
     try {
         Backup::Copy(database, target, nullptr, Backup::CopyCheck::Keep);
     } catch (const AppError &) {

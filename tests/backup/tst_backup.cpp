@@ -172,6 +172,11 @@ void TestBackup::restoreRoundTrip()
     QCOMPARE(contents(db.path()), original);
     QCOMPARE(Backup::QuickCheck(db.path()), QString());
     QCOMPARE(contents(kept), changed);
+    // A second restore in the same second keeps its own file beside the first.
+    const QString keptAgain = folder.KeepBeforeRestore(db.path(), at(QStringLiteral("2026-12-16 11:00:00")));
+    QCOMPARE(QFileInfo(keptAgain).fileName(), QStringLiteral("Glademark-before-restore-2026-12-16-110000-2.db"));
+    QCOMPARE(contents(kept), changed);
+    QCOMPARE(contents(keptAgain), original);
     // The kept file is no dated copy: it is not listed and never rotated away.
     QCOMPARE(folder.Copies().size(), 1);
 }
