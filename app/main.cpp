@@ -1,5 +1,6 @@
 #include "acts/DBAct.h"
 #include "cuts/DBCut.h"
+#include "db/BackupCommand.h"
 #include "db/DBMain.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
@@ -7,9 +8,11 @@
 #include "ui/Application.h"
 #include "ui/About.h"
 #include "ui/AppIcon.h"
+#include "ui/BackupService.h"
 #include "ui/Main.h"
 #include "widgets/MessageBoxSink.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <memory>
@@ -19,6 +22,11 @@ int main(int argc, char *argv[])
     // Before the application object: packaging tools ask without a display.
     if (AnswerVersionOption(argc, argv))
         return 0;
+    // A copy from a script or a scheduler: no window, the answer in the exit code.
+    if (IsBackupCommand(argc, argv)) {
+        QCoreApplication core(argc, argv);
+        return RunBackupCommand(QCoreApplication::arguments());
+    }
     TApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     app.loadTranslations();
@@ -48,6 +56,8 @@ int main(int argc, char *argv[])
             auto formMain = std::make_unique<TFormMain>();
             FormMain = formMain.get();
             formMain->ShowOnScreen();
+            // Checks the file and makes the day's copy once the lists are in.
+            formMain->Backups()->StartAfterLoad();
             result = app.exec();
             FormMain = nullptr;
         } // the main window goes first: it saves its grid layouts

@@ -7,6 +7,8 @@
 #include "foundation/Messages.h"
 #include "ui/About.h"
 #include "ui/AppIcon.h"
+#include "ui/BackupService.h"
+#include "ui/Backups.h"
 #include "ui/HelpWindow.h"
 #include "ui/Options.h"
 #include "widgets/Command.h"
@@ -160,6 +162,7 @@ void TFormMain::CreateActions()
     filePrint->setShortcut(QKeySequence::Print);
     filePrint->setIconText(filePrint->text()); // the tool bar would drop the dots
     QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
+    QAction *fileBackups = act("FileBackups", QStringLiteral("Резервные копии..."), [this] { BackupsCommand(); });
     QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
     QAction *editProperty = act("EditProperty", QStringLiteral("Свойства"), [this] { EditCommand(); });
     editProperty->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -182,6 +185,7 @@ void TFormMain::CreateActions()
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(filePrint);
     file->addAction(fileCompress);
+    file->addAction(fileBackups);
     file->addSeparator();
     file->addAction(fileExit);
 
@@ -335,6 +339,9 @@ void TFormMain::UpdateCommand()
 
 void TFormMain::CompressCommand()
 {
+    // A damaged file is refused, and a copy comes first.
+    if (DBModule && !Backups()->BeforeCompress())
+        return;
     if (DBModule && DBModule->CompressDB())
         ShowMessage(QStringLiteral("БД сжата."), QStringLiteral("Информация"), MsgKind::Information);
 }
@@ -398,8 +405,28 @@ void TFormMain::PrintDoc(int DocID)
 
 void TFormMain::ToolsOptions()
 {
-    if (FOrmOptionsShow())
-        ProgramOptions->SaveToIni(SystemPath->IniFile());
+    TBackupOptions backup = Backups()->Options();
+    if (!FOrmOptionsShow(nullptr, backup, Backups()->DefaultFolder()))
+        return;
+    ProgramOptions->SaveToIni(SystemPath->IniFile());
+    Backups()->Options() = backup;
+    Backups()->SaveOptions();
+}
+
+TBackupService *TFormMain::Backups()
+{
+    if (!FBackups) {
+        const QString database = DBModule ? DatabaseFileOf(DBModule->MainConnection) : SystemPath->DataBase();
+        // The default folder follows the program's paths, not the file opened.
+        FBackups = new TBackupService(database, TBackupFolder::DefaultPath(SystemPath->DataBase()),
+                                      SystemPath->IniFile(), this);
+    }
+    return FBackups;
+}
+
+void TFormMain::BackupsCommand()
+{
+    BackupsShow(Backups(), this);
 }
 
 void TFormMain::HelpHelp()

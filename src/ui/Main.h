@@ -12,6 +12,7 @@ class QAction;
 class QListWidget;
 class QStackedWidget;
 class DataGrid;
+class TBackupService;
 
 // The program's only top-level window: seven read-only views over the lists of
 // the main data module, a view selector on the left, menus and a tool bar.
@@ -53,6 +54,11 @@ public:
     void SaveLayouts() const;
 
     QAction *action(const QString &objectName) const;
+
+    // The copies of the register (made on the first use, over the open database).
+    TBackupService *Backups();
+    // "Файл", "Резервные копии...".
+    void BackupsCommand();
 
     DataGrid *InspectionsGrid = nullptr;
     DataGrid *CutsGrid = nullptr;
@@ -103,6 +109,7 @@ private:
     QString FHelpFile;
     QStackedWidget *FStack = nullptr;
     std::array<DataGrid *, 7> FGrids{};
+    TBackupService *FBackups = nullptr;
 };
 
 // The one main window of the program.

@@ -3,12 +3,14 @@
 #include "db/DataList.h"
 #include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
+#include "ui/BackupPage.h"
 #include "ui/DBOptions.h"
 #include "ui_Options.h"
 #include "widgets/Command.h"
 #include "widgets/PageKeys.h"
 
 #include <QApplication>
+#include <QTabWidget>
 
 TFormOptions::TFormOptions(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TFormOptions>())
 {
@@ -130,5 +132,19 @@ bool FOrmOptionsShow(QWidget *parent)
     if (form.exec() != QDialog::Accepted)
         return false;
     form.Getvalue(*ProgramOptions);
+    return true;
+}
+
+bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder)
+{
+    TFormOptions form(parent ? parent : QApplication::activeWindow());
+    auto *page = new TBackupPage(defaultFolder, &form);
+    form.findChild<QTabWidget *>(QStringLiteral("PageControl"))->addTab(page, QStringLiteral("Резервные копии"));
+    form.SetValue(*ProgramOptions);
+    page->SetValue(backup);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.Getvalue(*ProgramOptions);
+    page->GetValue(backup);
     return true;
 }

@@ -6,6 +6,7 @@
 
 class TDMOptions;
 class TProgramOptions;
+struct TBackupOptions;
 namespace Ui {
 class TFormOptions;
 }
@@ -46,3 +47,6 @@ private:
 // Shows the settings dialog filled from ProgramOptions; on OK copies the
 // choices back and returns true. Writing the INI file is the caller's step.
 bool FOrmOptionsShow(QWidget *parent = nullptr);
+// The same with the page of the register's copies, filled from backup and
+// copied back into it on OK; defaultFolder is shown when no folder is set.
+bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder);
