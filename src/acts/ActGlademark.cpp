@@ -2,6 +2,7 @@
 
 #include "ui_ActGlademark.h"
 
+#include "ActChecks.h"
 #include "ActViolationProperty.h"
 #include "DBAct.h"
 #include "db/DBMain.h"
@@ -14,6 +15,7 @@
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/PageKeys.h"
+#include "widgets/RuleMessages.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -28,27 +30,10 @@ namespace {
 const QString LineEnd = QStringLiteral("\n\r");
 
 // Fixed identifiers and limits of the checks.
-constexpr int NotificationByHand = 1; // the one means whose date must lie near the inspection
-constexpr qint64 MaxNotificationDays = 5;
 constexpr int ViolationBoundaries = 4;
 constexpr int ViolationNotHauled = 10;
-constexpr double MinDensity = 0.1;
-constexpr double NotHauledLimit = 0.001;
 constexpr double MaxVolume = 1000000;
 constexpr double MaxFigure = 2147483647.0;
-
-// "%0.3f" with the user's decimal separator and no group separators.
-QString Fixed3(double value)
-{
-    return QString::number(value, 'f', 3).replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
-// Whole days between two moments, the time of day counted: the remainder of a day is dropped.
-qint64 WholeDaysBetween(const TDateTime &a, const TDateTime &b)
-{
-    const qint64 ms = std::llround(std::abs(a.value() - b.value()) * 86400000.0);
-    return ms / 86400000;
-}
 
 // Gives the field labels of several groups one width, so their fields line up.
 void AlignLabels(const QList<QWidget *> &groups)
@@ -343,98 +328,42 @@ void TFormAct::CheckVolumeRange()
 
 bool TFormAct::CheckValues()
 {
-    struct Rule {
-        bool fails;
-        QString message;
-        QWidget *page;
-        QWidget *focus; // nullptr: the focus stays where it is
-    };
-    const double areaUnder = ui->AreaUnderEdit->value();
-    const TDateTime actDate = ui->ActDate->value();
-    const TDateTime notified = ui->NotificationDateEdit->value();
-    const bool undergrowth = DMAct->UndergrowthDefined();
-    const bool thining = DMAct->ThiningDefined();
-    QWidget *members = ui->MembersPage;
-    QWidget *state = ui->StatePage;
-    QWidget *violations = ui->ViolationsPage;
-
-    const QList<Rule> before{
-        {!ui->ChairManBox->hasValue(), QStringLiteral("Председатель комисии не указан. "), members, ui->ChairManBox},
-        {!ui->Person2Box->hasValue(), QStringLiteral("Второй член комисии не указан. "), members, ui->Person2Box},
-        {!ui->Person3Box->hasValue(), QStringLiteral("Третий член комисии не указан. "), members, ui->Person3Box},
-        {!ui->OtherBoxAlt->hasValue() && areaUnder > 0, QStringLiteral("Инженер по лесовосстановлению не указан. "),
-         members, ui->OtherBoxAlt},
-        {!ui->DirectorBox->hasValue(), QStringLiteral("Директор не указан. "), members, ui->DirectorBox},
-        {!ui->UserPersonBox->hasValue(), QStringLiteral("Представитель лесопользователя не указан. "), members,
-         ui->UserPersonBox},
-        {!ui->PowerBox->hasValue(), QStringLiteral("Доверенность представителя лесопользователя не указана. "), members,
-         ui->PowerBox},
-        {ui->PowerBox->hasValue() && !DMAct->IsPowerValid(ui->PowerBox->keyValue().toInt(), actDate),
-         QStringLiteral("Выбранная доверенность лесопользователя устарела. "), members, ui->PowerBox},
-        {ui->NotificationTypeBox->keyValue().toInt() == NotificationByHand
-             && WholeDaysBetween(notified, actDate) > MaxNotificationDays,
-         QStringLiteral("Дата уведомления и дата проведения освидетельствования отличаются более чем на 5 дней. "),
-         members, ui->NotificationDateEdit},
-        {notified.date() > actDate.date(), QStringLiteral("Дата уведомления позже даты проведения освидетельствования. "),
-         members, ui->NotificationDateEdit},
-    };
-    // The volume rules read the deviation as the fields show it now.
+    TActCheckInput in;
+    in.chairman = ui->ChairManBox->hasValue();
+    in.person2 = ui->Person2Box->hasValue();
+    in.person3 = ui->Person3Box->hasValue();
+    in.otherPerson = ui->OtherBoxAlt->hasValue();
+    in.director = ui->DirectorBox->hasValue();
+    in.userPerson = ui->UserPersonBox->hasValue();
+    in.power = ui->PowerBox->hasValue();
+    in.actDate = ui->ActDate->value();
+    in.notified = ui->NotificationDateEdit->value();
+    in.powerValid = in.power && DMAct->IsPowerValid(ui->PowerBox->keyValue().toInt(), in.actDate);
+    in.notificationKind = ui->NotificationTypeBox->keyValue().toInt();
+    // The deviation shown follows the fields as they are now.
     CheckVolumeRange();
-    const double notHauled = ui->VolumeNotFEdit->value();
-    const QList<Rule> after{
-        {undergrowth && !ui->FRConditionBox->hasValue(), QStringLiteral("Состояние подроста не указано. "), state,
-         ui->FRConditionBox},
-        {undergrowth && !ui->FRPlacementBox->hasValue(), QStringLiteral("Размещение подроста не указано. "), state,
-         ui->FRPlacementBox},
-        {undergrowth && !ui->FRReliabilityBox->hasValue(),
-         QStringLiteral("Надежность воспроизводтсва участка леса не указана. "), state, ui->FRReliabilityBox},
-        {undergrowth && !ui->FRMeasuresBox->hasValue(),
-         QStringLiteral("Необходимые меры по воспроизводству участка леса не указаны. "), state, ui->FRMeasuresBox},
-        {thining && !ui->CQCleaningBox->hasValue(), QStringLiteral("Оценка качества очистки лесосеки не указана. "),
-         state, ui->CQCleaningBox},
-        {thining && !ui->CQStateBox->hasValue(), QStringLiteral("Состояние насаждения после рубки леса не указано. "),
-         state, ui->CQStateBox},
-        {thining && !ui->CQOfferBox->hasValue(),
-         QStringLiteral("Предложение по насаждению после проведения рубки леса не указано. "), state, ui->CQOfferBox},
-        {thining && ui->CQDensityEdit->value() < MinDensity,
-         QStringLiteral("Полнота насаждения после проведения рубки леса не указана. "), state, ui->CQDensityEdit},
-        {!FVolumeInRange && FVolumeDif > 0 && !DMAct->ViolationCutOver(),
-         QStringLiteral("Объем фактической заготовки древесины превышает ")
-             + QStringLiteral("установленный допуск, требуется указать нарушение \"Незаконная рубка\". "),
-         violations, nullptr},
-        {!FVolumeInRange && FVolumeDif <= 0 && !DMAct->ViolationCutUnder(),
-         QStringLiteral("Объем фактической заготовки древесины меньше ")
-             + QStringLiteral("допустимого отклонения, требуется указать нарушение ")
-             + QStringLiteral("\"Объем заготовленной древесины меньше допустимого отклонения.\" "),
-         violations, nullptr},
-        {notHauled > NotHauledLimit && !DMAct->ViolationExists(ViolationNotHauled),
-         QStringLiteral("На лесосеке зафиксирована не вывезенная древесина, требуется указать нарушение \"Не "
-                        "вывезенная с лесосеки древесина\" и объем %1 м.куб.")
-             .arg(Fixed3(notHauled)),
-         violations, nullptr},
-        {ui->AreaCut->value() > ui->AreaBox->value() && !DMAct->ViolationExists(ViolationBoundaries),
-         QStringLiteral("Площадь рубки больше площади лесосеки. ")
-             + QStringLiteral("Требуется указать нарушение \"Неудовлетворительное состояние границ ")
-             + QStringLiteral("лесосеки. Фактическая граница разработанной лесосеки не соответсвует ")
-             + QStringLiteral("карте-схеме с обозначенными границами участка лесного фонда, ")
-             + QStringLiteral("предоставленного для лесопользования\" "),
-         violations, nullptr},
-    };
-
-    QString text;
-    for (const QList<Rule> *rules : {&before, &after})
-        for (const Rule &rule : *rules) {
-            if (!rule.fails)
-                continue;
-            text += rule.message + LineEnd;
-            ui->PageControl->setCurrentWidget(rule.page);
-            if (rule.focus)
-                rule.focus->setFocus();
-        }
-    if (text.isEmpty())
-        return true;
-    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
-    return false;
+    in.siteArea = ui->AreaBox->value();
+    in.siteAreaUnder = ui->AreaUnderEdit->value();
+    in.undergrowth = DMAct->UndergrowthDefined();
+    in.thining = DMAct->ThiningDefined();
+    in.frCondition = ui->FRConditionBox->hasValue();
+    in.frPlacement = ui->FRPlacementBox->hasValue();
+    in.frReliability = ui->FRReliabilityBox->hasValue();
+    in.frMeasures = ui->FRMeasuresBox->hasValue();
+    in.cqCleaning = ui->CQCleaningBox->hasValue();
+    in.cqState = ui->CQStateBox->hasValue();
+    in.cqOffer = ui->CQOfferBox->hasValue();
+    in.density = ui->CQDensityEdit->value();
+    in.planned = ui->VolumeEdit->value();
+    in.cut = ui->VolumeCutEdit->value();
+    in.tolerance = DMAct->Tolerance();
+    in.notHauled = ui->VolumeNotFEdit->value();
+    in.areaCut = ui->AreaCut->value();
+    in.violationCutOver = DMAct->ViolationCutOver();
+    in.violationCutUnder = DMAct->ViolationCutUnder();
+    in.violationNotHauled = DMAct->ViolationExists(ViolationNotHauled);
+    in.violationBoundaries = DMAct->ViolationExists(ViolationBoundaries);
+    return ShowFailedRules(this, ui->PageControl, ActChecks(in), LineEnd);
 }
 
 void TFormAct::StoreShownFigures()

@@ -7,6 +7,7 @@
 #include "widgets/Command.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
+#include "widgets/RuleMessages.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -86,24 +87,17 @@ void TFormActViolationProperty::GetValue(TViolation &Value) const
 
 bool TFormActViolationProperty::Validated()
 {
-    QString text;
     const QVariant kind = SelectedKind();
-    if (kind.isNull()) {
-        text += QStringLiteral("Нарушение не выбрано. ") + LineEnd;
-        ui->ViolationsList->setFocus();
-    }
-    if (!ui->UnitsBox->hasValue()) {
-        text += QStringLiteral("Единица измерения нарушения не выбрана. ") + LineEnd;
-        ui->UnitsBox->setFocus();
-    }
-    if (!kind.isNull() && DMAct->IsViolationInList(kind.toInt()) && kind.toInt() != FViolationID.toInt()) {
-        text += QStringLiteral("Выбранное нарушение уже имеется в акте. ") + LineEnd;
-        ui->ViolationsList->setFocus();
-    }
-    if (text.isEmpty())
-        return true;
-    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
-    return false;
+    TFailedRules failed;
+    if (kind.isNull())
+        failed.append({QStringLiteral("1"), QStringLiteral("Нарушение не выбрано. "), {}, ui->ViolationsList->objectName()});
+    if (!ui->UnitsBox->hasValue())
+        failed.append({QStringLiteral("2"), QStringLiteral("Единица измерения нарушения не выбрана. "), {},
+                       ui->UnitsBox->objectName()});
+    if (!kind.isNull() && DMAct->IsViolationInList(kind.toInt()) && kind.toInt() != FViolationID.toInt())
+        failed.append({QStringLiteral("3"), QStringLiteral("Выбранное нарушение уже имеется в акте. "), {},
+                       ui->ViolationsList->objectName()});
+    return ShowFailedRules(this, nullptr, failed, LineEnd);
 }
 
 void TFormActViolationProperty::accept()

@@ -1,4 +1,5 @@
 #include "CutProperty.h"
+#include "CutChecks.h"
 
 #include "ui_CutProperty.h"
 
@@ -10,6 +11,7 @@
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/PageKeys.h"
+#include "widgets/RuleMessages.h"
 
 #include <QApplication>
 #include <QStyledItemDelegate>
@@ -311,45 +313,23 @@ void TFormCut::UpdateButtons()
 bool TFormCut::Validate()
 {
     TDataList *cuts = DMCut->DSCuts();
-    const int year = cuts->asInteger(QStringLiteral("YEAR"));
-    const int permitYear = cuts->asDateTime(QStringLiteral("PERMIT_DATE")).year();
-    const TDateTime permitDate = cuts->asDateTime(QStringLiteral("PERMIT_DATE")).datePart();
-    const TDateTime cutEnd = cuts->asDateTime(QStringLiteral("CUT_END")).datePart();
-    const TDateTime forwardEnd = cuts->asDateTime(QStringLiteral("FORWARD_END")).datePart();
-    struct Rule {
-        bool fails;
-        const char *message;
-        int page;
-        QWidget *focus;
-    };
-    const Rule rules[] = {
-        {cuts->asString(QStringLiteral("PERMIT_NUMBER")).isEmpty(), "Номер л/б не указан. ", 0, ui->PermitNumberEdit},
-        {permitYear < year - 1 || permitYear > year + 1, "Дата л/б не соответсвует году рубки. ", 0,
-         ui->PermitDateEdit},
-        {cuts->isNull(QStringLiteral("ID_USER")), "Лесопользователь не указан. ", 0, ui->UserBox},
-        {cuts->isNull(QStringLiteral("ID_DISTRICT")), "Район не указан. ", 0, ui->DistrictEdit},
-        {cuts->isNull(QStringLiteral("ID_SUBFORESTRY")), "Лесничество не указано. ", 0, ui->SubForestryBox},
-        {cuts->asString(QStringLiteral("COMPARTMENT")).isEmpty() || cuts->asString(QStringLiteral("STAND")).isEmpty(),
-         "Квартал или выдел не указаны. ", 0, ui->CompartmentEdit},
-        {cuts->asBoolean(QStringLiteral("AREAHA"))
-             && cuts->asFloat(QStringLiteral("AREAUNDER")) > cuts->asFloat(QStringLiteral("AREA")),
-         "Площадь сохранения подроста больше площади лесосеки.", 1, ui->AreaUnderEdit},
-        {permitDate > cutEnd, "Срок окончания заготовки менее срока выписки л/б.", 1, ui->HarvestingDateBox},
-        {cuts->asBoolean(QStringLiteral("FORWARD_DATE_DEF")) && cutEnd > forwardEnd,
-         "Срок окончания вывозки менее срока окончания заготовки древесины.", 1, ui->ForwardingDateBox},
-    };
-    QString text;
-    for (const Rule &rule : rules) {
-        if (!rule.fails)
-            continue;
-        text += QString::fromUtf8(rule.message);
-        ui->PageControl->setCurrentIndex(rule.page);
-        rule.focus->setFocus();
-    }
-    if (text.isEmpty())
-        return true;
-    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
-    return false;
+    TCutCheckInput in;
+    in.permitNumber = cuts->asString(QStringLiteral("PERMIT_NUMBER"));
+    in.year = cuts->asInteger(QStringLiteral("YEAR"));
+    in.permitDate = cuts->asDateTime(QStringLiteral("PERMIT_DATE"));
+    in.user = !cuts->isNull(QStringLiteral("ID_USER"));
+    in.district = !cuts->isNull(QStringLiteral("ID_DISTRICT"));
+    in.subForestry = !cuts->isNull(QStringLiteral("ID_SUBFORESTRY"));
+    in.compartment = cuts->asString(QStringLiteral("COMPARTMENT"));
+    in.stand = cuts->asString(QStringLiteral("STAND"));
+    in.areaInHectares = cuts->asBoolean(QStringLiteral("AREAHA"));
+    in.area = cuts->asFloat(QStringLiteral("AREA"));
+    in.areaUnder = cuts->asFloat(QStringLiteral("AREAUNDER"));
+    in.cutEnd = cuts->asDateTime(QStringLiteral("CUT_END"));
+    in.forwardDateDefined = cuts->asBoolean(QStringLiteral("FORWARD_DATE_DEF"));
+    in.forwardEnd = cuts->asDateTime(QStringLiteral("FORWARD_END"));
+    // The site dialog joins its messages with nothing between them.
+    return ShowFailedRules(this, ui->PageControl, CutChecks(in), QString());
 }
 
 void TFormCut::PostValues()

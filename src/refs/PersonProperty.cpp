@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/LookupBox.h"
+#include "widgets/RuleMessages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -73,22 +74,16 @@ void TFormPerson::GetValue(TCustomPerson &Value) const
 
 bool TFormPerson::Validated()
 {
-    QString text;
-    if (FPostID.isNull()) {
-        text += QStringLiteral("Должность не указана. ") + LineEnd;
-        ui->PostList->setFocus();
-    }
-    if (!ui->ItemsList->hasValue()) {
-        if (FItemsKeyField.compare(QLatin1String("ID_USER"), Qt::CaseInsensitive) == 0)
-            text += QStringLiteral("Организация не указана. ") + LineEnd;
-        else
-            text += QStringLiteral("Лесхоз не указан. ") + LineEnd;
-        ui->ItemsList->setFocus();
-    }
-    if (text.isEmpty())
-        return true;
-    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
-    return false;
+    TFailedRules failed;
+    if (FPostID.isNull())
+        failed.append({QStringLiteral("1"), QStringLiteral("Должность не указана. "), {}, ui->PostList->objectName()});
+    if (!ui->ItemsList->hasValue())
+        failed.append({QStringLiteral("2"),
+                       FItemsKeyField.compare(QLatin1String("ID_USER"), Qt::CaseInsensitive) == 0
+                           ? QStringLiteral("Организация не указана. ")
+                           : QStringLiteral("Лесхоз не указан. "),
+                       {}, ui->ItemsList->objectName()});
+    return ShowFailedRules(this, nullptr, failed, LineEnd);
 }
 
 void TFormPerson::accept()

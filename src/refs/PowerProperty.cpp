@@ -7,6 +7,7 @@
 #include "widgets/Command.h"
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
+#include "widgets/RuleMessages.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -107,26 +108,20 @@ void TFormPower::GetValues(TPower &Value) const
 
 bool TFormPower::Checked()
 {
-    QString text;
-    if (!ui->UserPersonBox->hasValue()) {
-        text += QStringLiteral("Не выбран представитель лесопользователя. ") + LineEnd;
-        ui->UserPersonBox->setFocus();
-    }
+    TFailedRules failed;
+    if (!ui->UserPersonBox->hasValue())
+        failed.append({QStringLiteral("1"), QStringLiteral("Не выбран представитель лесопользователя. "), {},
+                       ui->UserPersonBox->objectName()});
     // Blanks count as a number; only an empty field is refused.
-    if (ui->NumberEdit->text().isEmpty()) {
-        text += QStringLiteral("Номер доверенности не указан. ") + LineEnd;
-        ui->NumberEdit->setFocus();
-    }
+    if (ui->NumberEdit->text().isEmpty())
+        failed.append({QStringLiteral("2"), QStringLiteral("Номер доверенности не указан. "), {},
+                       ui->NumberEdit->objectName()});
     // Calendar days only: a power may end on the day it is issued.
-    if (ui->DateBox->value().daysTo(ui->DateEndBox->value()) < 0) {
-        text += QStringLiteral("Дата окончания действия доверерннности указана ранее даты выдачи доверенности. ")
-                + LineEnd;
-        ui->DateBox->setFocus();
-    }
-    if (text.isEmpty())
-        return true;
-    ShowMessage(text, QStringLiteral("Неверные данные"), MsgKind::Warning);
-    return false;
+    if (ui->DateBox->value().daysTo(ui->DateEndBox->value()) < 0)
+        failed.append({QStringLiteral("3"),
+                       QStringLiteral("Дата окончания действия доверерннности указана ранее даты выдачи доверенности. "),
+                       {}, ui->DateBox->objectName()});
+    return ShowFailedRules(this, nullptr, failed, LineEnd);
 }
 
 void TFormPower::accept()
