@@ -5,25 +5,17 @@
 #include "cuts/CutSelect.h"
 
 #include <QApplication>
-
-namespace {
-
-// Closes the act's lists however the dialog ends; an act not stored with OK is dropped.
-struct ActSession {
-    bool stored = false;
-    ~ActSession()
-    {
-        if (!stored)
-            DMAct->CancelAct();
-        DMAct->CloseAct();
-    }
-};
-
-} // namespace
+#include <QScopeGuard>
 
 bool ActPropertyShow(bool ANew, int CutID)
 {
-    ActSession session;
+    // However the dialog ends, the act's lists close; an act not stored with OK is dropped.
+    bool stored = false;
+    const auto session = qScopeGuard([&stored] {
+        if (!stored)
+            DMAct->CancelAct();
+        DMAct->CloseAct();
+    });
     DMAct->OpenAct();
     if (DMAct->IsCutsEmpty())
         return false;
@@ -39,6 +31,6 @@ bool ActPropertyShow(bool ANew, int CutID)
     }
     TFormAct form(QApplication::activeWindow());
     form.SetValue(CutID);
-    session.stored = form.exec() == QDialog::Accepted;
-    return session.stored;
+    stored = form.exec() == QDialog::Accepted;
+    return stored;
 }

@@ -18,11 +18,7 @@ const QString kClearInspected = QStringLiteral("UPDATE CUTS SET INSPECTED = 0 WH
 void Exec(const QSqlDatabase &db, const QString &sql, const QString &param, const QVariant &value)
 {
     QSqlQuery q(db);
-    if (!q.prepare(sql))
-        throw AppError(SqlErrorText(q.lastError()));
-    q.bindValue(QLatin1Char(':') + param, value);
-    if (!q.exec())
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, sql, {{param, value}});
 }
 
 } // namespace

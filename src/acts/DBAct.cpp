@@ -301,8 +301,7 @@ bool TDMAct::IsCutsEmpty() const
     // Asked before any site is chosen: is there a site at all in the felling-site list.
     QSqlQuery q(DBModule->MainConnection);
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT 1 FROM (%1) LIMIT 1").arg(CUTS_LIST)))
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, QStringLiteral("SELECT 1 FROM (%1) LIMIT 1").arg(CUTS_LIST));
     return !q.next();
 }
 
@@ -434,12 +433,8 @@ bool TDMAct::IsViolationInList(int ViolationTypeID) const
 {
     QSqlQuery q(DBModule->MainConnection);
     q.setForwardOnly(true);
-    if (!q.prepare(VIOLATION_EXISTS_SQL))
-        throw AppError(SqlErrorText(q.lastError()));
-    q.bindValue(QStringLiteral(":ID_INSPECTION"), ActID());
-    q.bindValue(QStringLiteral(":ID_VIOLATIONTYPE"), ViolationTypeID);
-    if (!q.exec())
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, VIOLATION_EXISTS_SQL,
+           {{QStringLiteral("ID_INSPECTION"), ActID()}, {QStringLiteral("ID_VIOLATIONTYPE"), ViolationTypeID}});
     return q.next() && q.value(QStringLiteral("ROW_EXISTS")).toInt() == 1;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QScopeGuard>
 
 TFormCleaning::TFormCleaning(TDataList *types, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFormCleaning>()), FTypes(types)
@@ -81,15 +82,10 @@ bool CleaningPropertyShow(TCleaning &Value)
     const bool openedHere = !types->isOpen();
     if (openedHere)
         types->open();
-    struct CloseAgain {
-        TDataList *list;
-        bool active;
-        ~CloseAgain()
-        {
-            if (active)
-                list->close();
-        }
-    } closeAgain{types, openedHere};
+    const auto closeAgain = qScopeGuard([types, openedHere] {
+        if (openedHere)
+            types->close();
+    });
     TFormCleaning form(types, QApplication::activeWindow());
     form.SetValue(Value);
     if (form.exec() != QDialog::Accepted)

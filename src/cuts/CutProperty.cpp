@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QStyledItemDelegate>
+#include <QScopeGuard>
 
 namespace {
 
@@ -347,10 +348,7 @@ void TFormCut::PostValues()
 bool CutPropertyShow(bool ANew)
 {
     TDMCut *dm = DMCut;
-    struct CloseLists {
-        TDMCut *dm;
-        ~CloseLists() { dm->CloseCut(); }
-    } closeLists{dm};
+    const auto closeLists = qScopeGuard([dm] { dm->CloseCut(); });
     dm->OpenCut();
     if (ANew)
         dm->InsertCut();
@@ -359,15 +357,10 @@ bool CutPropertyShow(bool ANew)
     bool ok = false;
     {
         // A failure while the dialog is being made drops the pending row too.
-        struct CancelUnlessOk {
-            TDMCut *dm;
-            bool &ok;
-            ~CancelUnlessOk()
-            {
-                if (!ok)
-                    dm->CancelCut();
-            }
-        } cancel{dm, ok};
+        const auto cancel = qScopeGuard([dm, &ok] {
+            if (!ok)
+                dm->CancelCut();
+        });
         TFormCut form(QApplication::activeWindow());
         ok = form.exec() == QDialog::Accepted;
     }

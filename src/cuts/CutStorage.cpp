@@ -80,11 +80,7 @@ bool TDBModule::CutUsed(int CutID)
 void TDBModule::DeleteCleaning(int CutID)
 {
     QSqlQuery q(MainConnection);
-    if (!q.prepare(DELETE_CLEANING))
-        throw AppError(SqlErrorText(q.lastError()));
-    q.bindValue(QStringLiteral(":ID_CUT"), CutID);
-    if (!q.exec())
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, DELETE_CLEANING, {{QStringLiteral("ID_CUT"), CutID}});
 }
 
 bool TDBModule::DeleteCut()

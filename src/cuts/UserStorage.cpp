@@ -3,6 +3,8 @@
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
 
+#include <QScopeGuard>
+
 void TDBModule::UserAdd(TUser &Value)
 {
     // The felling-site dialog adds forest users while the users view may never
@@ -10,15 +12,10 @@ void TDBModule::UserAdd(TUser &Value)
     const bool openedHere = !Users->isOpen();
     if (openedHere)
         OpenUsers();
-    struct CloseAgain {
-        TDBModule *module;
-        bool active;
-        ~CloseAgain()
-        {
-            if (active)
-                module->CloseUsers();
-        }
-    } closeAgain{this, openedHere};
+    const auto closeAgain = qScopeGuard([this, openedHere] {
+        if (openedHere)
+            CloseUsers();
+    });
 
     Value.SetID(UsersMaxID());
     TPendingScope pending(Users);

@@ -124,8 +124,7 @@ void TDBModule::DataModuleDestroy()
 int TDBModule::MaxID(const QString &statement)
 {
     QSqlQuery q(MainConnection);
-    if (!q.exec(statement))
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, statement);
     if (!q.next())
         return 1;
     const QVariant v = q.value(QStringLiteral("MAXID"));
@@ -135,11 +134,7 @@ int TDBModule::MaxID(const QString &statement)
 bool TDBModule::FindsRow(const QString &statement, const QString &param, int value)
 {
     QSqlQuery q(MainConnection);
-    if (!q.prepare(statement))
-        throw AppError(SqlErrorText(q.lastError()));
-    q.bindValue(QLatin1Char(':') + param, value);
-    if (!q.exec())
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, statement, {{param, value}});
     return q.next();
 }
 
@@ -147,11 +142,7 @@ QList<qint64> TDBModule::Keys(const QString &statement, const QString &param, qi
 {
     QSqlQuery q(MainConnection);
     q.setForwardOnly(true);
-    if (!q.prepare(statement))
-        throw AppError(SqlErrorText(q.lastError()));
-    q.bindValue(QLatin1Char(':') + param, value);
-    if (!q.exec())
-        throw AppError(SqlErrorText(q.lastError()));
+    RunSql(q, statement, {{param, value}});
     QList<qint64> keys;
     while (q.next())
         keys << q.value(0).toLongLong();

@@ -12,6 +12,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QWheelEvent>
+#include <QScopeGuard>
 
 namespace {
 
@@ -120,10 +121,7 @@ bool PersonPropertyShow(TCustomPerson &Value)
 {
     TDMPerson dm;
     TFormPerson form(dm, dynamic_cast<TUserPerson *>(&Value) != nullptr, QApplication::activeWindow());
-    struct CloseLists {
-        TDMPerson &dm;
-        ~CloseLists() { dm.Close(); }
-    } closeLists{dm};
+    const auto closeLists = qScopeGuard([&dm] { dm.Close(); });
     dm.Open();
     form.SetValue(Value);
     if (form.exec() != QDialog::Accepted)

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>
+#include <QScopeGuard>
 
 namespace {
 
@@ -147,10 +148,7 @@ bool PowerPropertyShow(TPower &Value)
 {
     TDMPower dm;
     TFormPower form(dm, QApplication::activeWindow());
-    struct CloseList {
-        TDMPower &dm;
-        ~CloseList() { dm.Close(); }
-    } closeList{dm};
+    const auto closeList = qScopeGuard([&dm] { dm.Close(); });
     dm.Open();
     form.SetValues(Value);
     if (form.exec() != QDialog::Accepted)
