@@ -1,5 +1,7 @@
 #include "ui/Main.h"
 
+#include "cuts/CutDeadline.h"
+#include "cuts/DeadlineBoard.h"
 #include "db/DBMain.h"
 #include "foundation/BasicTypes.h"
 #include "foundation/FileUtils.h"
@@ -22,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
@@ -36,13 +39,14 @@ TFormMain *FormMain = nullptr;
 
 const QString TFormMain::InspectionGridSection = QStringLiteral("InspectionGridSection");
 const QString TFormMain::CutGridSection = QStringLiteral("CutGridSection");
+const QString TFormMain::DeadlineGridSection = QStringLiteral("DeadlineGridSection");
 
 namespace {
 
 const QStringList ViewCaptions{
     QStringLiteral("АКТЫ"),          QStringLiteral("ЛЕСОСЕКИ"),    QStringLiteral("Лесопользователи"),
     QStringLiteral("Представители"), QStringLiteral("Сотрудники"), QStringLiteral("Должности"),
-    QStringLiteral("Доверенности"),
+    QStringLiteral("Доверенности"),  QStringLiteral("Сроки"),
 };
 
 const QColor DueBackground(255, 182, 193);
@@ -58,6 +62,22 @@ GridColumn N(const char *name, const char *title)
     return {QString::fromLatin1(name), QString::fromUtf8(title), false, 0};
 }
 
+// The colours of a row of a list of felling sites (the sites view, the board).
+void CutRowStyle(const TDataList *list, int row, RowStyle &style)
+{
+    style = RowStyle{}; // the grid's own colours and weight
+    if (!list || list->isEmpty() || row < 0 || row >= list->rowCount())
+        return;
+    const QDate today = TDateTime::today().date();
+    const TCutDue state = TCutDueReader(*list)(list->rawRowOf(row), today);
+    if (state.due) {
+        style.background = DueBackground;
+        style.bold = today > state.forwardEnd.addDays(30);
+    } else if (state.inspected) {
+        style.foreground = InspectedText;
+    }
+}
+
 } // namespace
 
 TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
@@ -66,7 +86,13 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(ProgramIcon());
     CreateGrids();
     CreateActions();
-    statusBar(); // a status bar without panels
+    // The sites due for inspection, whatever the view, and the view's rows.
+    DueStatus = new QLabel(this);
+    DueStatus->setObjectName(QStringLiteral("DueStatus"));
+    RowsStatus = new QLabel(this);
+    RowsStatus->setObjectName(QStringLiteral("RowsStatus"));
+    statusBar()->addWidget(DueStatus);
+    statusBar()->addWidget(RowsStatus);
     FormCreate();
 }
 
@@ -144,7 +170,17 @@ void TFormMain::CreateGrids()
                        S("DATE_END", "Окончание"), S("FAMILY_NAME", "Представитель"),
                        S("NAME", "Лесопользователь")});
 
+    DeadlinesGrid = make(DeadlinesView, "DeadlinesGrid",
+                         {S("ID_CUT", "Код"), S("USER_NAME", "Лесопользователь"), S("FORESTRY_NAME", "Лесхоз"),
+                          S("SUBFORESTRY_NAME", "Лесничество"), S("COMPARTMENT", "Квартал"), S("STAND", "Выдел"),
+                          S("CUT", "Лесосека"), S("PERMIT_NUMBER", "ЛБ"), S("PERMIT_DATE", "ЛБ Дата"),
+                          S("CUT_END", "Окончание заготовки"), S("FORWARD_END", "Окончание вывозки"),
+                          S("DAYS_OVERDUE", "Дней просрочки")});
+
     CutsGrid->setRowStyler([this](int row, RowStyle &style) { CutsGridGetCellParams(row, style); });
+    DeadlinesGrid->setRowStyler([this](int row, RowStyle &style) {
+        CutRowStyle(FBoard ? FBoard->List : nullptr, row, style);
+    });
 }
 
 void TFormMain::CreateActions()
@@ -161,6 +197,10 @@ void TFormMain::CreateActions()
     filePrint->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
     filePrint->setShortcut(QKeySequence::Print);
     filePrint->setIconText(filePrint->text()); // the tool bar would drop the dots
+    QAction *fileExportCsv =
+        act("FileExportCsv", QStringLiteral("Экспорт в CSV..."), [this] { ExportCsvCommand(); });
+    QAction *editCopy = act("EditCopy", QStringLiteral("Копировать"), [this] { CopyRows(); });
+    editCopy->setShortcut(QKeySequence::Copy);
     QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
     QAction *fileBackups = act("FileBackups", QStringLiteral("Резервные копии..."), [this] { BackupsCommand(); });
     QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
@@ -184,6 +224,7 @@ void TFormMain::CreateActions()
 
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(filePrint);
+    file->addAction(fileExportCsv);
     file->addAction(fileCompress);
     file->addAction(fileBackups);
     file->addSeparator();
@@ -192,16 +233,17 @@ void TFormMain::CreateActions()
     QMenu *edit = menuBar()->addMenu(QStringLiteral("Правка"));
     edit->addAction(editProperty);
     edit->addAction(editDelete);
+    edit->addAction(editCopy);
     edit->addSeparator();
     edit->addAction(editUpdate);
 
     static const char *viewNames[] = {"ViewActs", "ViewCuts", "ViewUsers", "ViewUserPersons",
-                                      "ViewPersons", "ViewPosts", "ViewPowers"};
+                                      "ViewPersons", "ViewPosts", "ViewPowers", "ViewDeadlines"};
     static const char *viewCaptions[] = {"Акты", "Лесосеки", "Лесопользователи", "Представители",
-                                         "Сотрудники", "Должности", "Доверенности"};
+                                         "Сотрудники", "Должности", "Доверенности", "Сроки"};
     QMenu *view = menuBar()->addMenu(QStringLiteral("Вид"));
     auto *viewGroup = new QActionGroup(this);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         QAction *a = act(viewNames[i], QString::fromUtf8(viewCaptions[i]), [this, i] { SelectView(i); });
         a->setCheckable(true);
         viewGroup->addAction(a);
@@ -257,6 +299,7 @@ void TFormMain::BindGrids()
 {
     for (int view = 0; view < int(FGrids.size()); ++view)
         FGrids[view]->setList(DBModule ? DBModule->ListOf(view) : nullptr);
+    DeadlinesGrid->setList(FBoard ? FBoard->List : nullptr);
 }
 
 void TFormMain::FormCreate()
@@ -267,7 +310,15 @@ void TFormMain::FormCreate()
     // The saved layout first: the grids then neither fit nor sort rows it would undo.
     InspectionsGrid->restoreLayout(FIniFileName, InspectionGridSection);
     CutsGrid->restoreLayout(FIniFileName, CutGridSection);
+    {
+        const TIniFile ini(FIniFileName);
+        FKeepDeadlineLayout = ini.SectionExists(DeadlineGridSection);
+        DeadlinesGrid->restoreLayout(ini, DeadlineGridSection);
+    }
+    if (DBModule)
+        FBoard = new TDeadlineBoard(DBModule->Cuts, this);
     BindGrids();
+    FollowStatus();
     SelectView(0);
 }
 
@@ -276,6 +327,9 @@ void TFormMain::SaveLayouts() const
     TIniFile ini(FIniFileName);
     InspectionsGrid->saveLayout(ini, InspectionGridSection);
     CutsGrid->saveLayout(ini, CutGridSection);
+    // The board's layout once it has one: a board never shown adds no section.
+    if (FKeepDeadlineLayout)
+        DeadlinesGrid->saveLayout(ini, DeadlineGridSection);
     ini.UpdateFile();
 }
 
@@ -325,14 +379,26 @@ void TFormMain::ShowTab(int ATabIndex)
         case PersonsId: DBModule->OpenPersons(); break;
         case PostsID: DBModule->OpenPosts(); break;
         case PowersID: DBModule->OpenPowers(); break;
+        case DeadlinesView:
+            FKeepDeadlineLayout = true;
+            if (FBoard)
+                FBoard->Open();
+            break;
         default: break; // acts and felling sites are opened at start-up
         }
     }
+    UpdateStatus();
 }
 
 void TFormMain::UpdateCommand()
 {
     const int view = CurrentView();
+    if (view == DeadlinesView && DBModule && FBoard) {
+        // The board is picked from the felling sites: read them again first.
+        DBModule->UpdateTable(CutsId);
+        FBoard->Refresh();
+        return;
+    }
     if (view >= 0 && DBModule)
         DBModule->UpdateTable(view);
 }
@@ -356,6 +422,7 @@ void TFormMain::AddCommand()
     case PersonsId: AddPerson(); break;
     case PostsID: AddPost(); break;
     case PowersID: AddPower(); break;
+    case DeadlinesView: AddDeadlineAct(); break;
     default: break;
     }
 }
@@ -370,6 +437,7 @@ void TFormMain::EditCommand()
     case PersonsId: EditPerson(); break;
     case PostsID: EditPost(); break;
     case PowersID: EditPower(); break;
+    case DeadlinesView: EditDeadlineCut(); break;
     default: break;
     }
 }
@@ -390,6 +458,11 @@ void TFormMain::DeleteCommand()
 
 void TFormMain::InsertCommand(int view)
 {
+    // On the board the act is for the board's site: no chooser, and the board stays.
+    if (view == ActsId && CurrentView() == DeadlinesView) {
+        AddDeadlineAct();
+        return;
+    }
     SelectView(view); // on the same view too: its list may not have opened before
     // A list that failed to open has said so; adding to it would only fail again.
     if (DBModule && !DBModule->ListOf(view)->isOpen())
@@ -457,21 +530,5 @@ void TFormMain::HelpAbout()
 
 void TFormMain::CutsGridGetCellParams(int row, RowStyle &style) const
 {
-    style = RowStyle{}; // the grid's own colours and weight
-    TDataList *list = DBModule ? DBModule->Cuts : nullptr;
-    if (!list || list->isEmpty() || row < 0 || row >= list->rowCount())
-        return;
-    const QDate today = TDateTime::today().date();
-    auto value = [list, row](const char *column) { return list->value(row, list->fieldIndex(QString::fromLatin1(column))); };
-    const bool inspected = value("INSPECTED").toInt() != 0;
-    const bool forwarded = value("FORWARDED").toInt() != 0;
-    // An empty end date reads as 30.12.1899, like every empty date.
-    const QDate forwardEnd = TDateTime::fromIso(value("FORWARD_END").toString()).date();
-    const bool due = !inspected && (forwarded || today > forwardEnd);
-    if (due) {
-        style.background = DueBackground;
-        style.bold = today > forwardEnd.addDays(30);
-    } else if (inspected) {
-        style.foreground = InspectedText;
-    }
+    CutRowStyle(DBModule ? DBModule->Cuts : nullptr, row, style);
 }

@@ -9,10 +9,15 @@
 #include <array>
 
 class QAction;
+class QLabel;
 class QListWidget;
 class QStackedWidget;
 class DataGrid;
 class TBackupService;
+class TDeadlineBoard;
+
+// The deadline board follows the seven views of the tables; it is no table index.
+inline constexpr int DeadlinesView = 7;
 
 // The program's only top-level window: seven read-only views over the lists of
 // the main data module, a view selector on the left, menus and a tool bar.
@@ -27,7 +32,7 @@ public:
     // Shows the window over the whole free area of its screen.
     void ShowOnScreen();
 
-    // The current view (0..6), -1 when none is selected.
+    // The current view (0..6, DeadlinesView), -1 when none is selected.
     int CurrentView() const;
     // Shows the grid of a view and opens its list on its first showing.
     void ShowTab(int ATabIndex);
@@ -67,7 +72,26 @@ public:
     DataGrid *PersonsGrid = nullptr;
     DataGrid *PostsGrid = nullptr;
     DataGrid *PowersGrid = nullptr;
+    DataGrid *DeadlinesGrid = nullptr;
     QListWidget *ViewSelector = nullptr;
+
+    // The deadline board (made over the felling sites when the window is).
+    TDeadlineBoard *Board() const { return FBoard; }
+    // Enter on the board: the felling-site dialog of the board's current site.
+    void EditDeadlineCut();
+    // "Вставка", "Акт освидетельствования" on the board: the act of its current site.
+    void AddDeadlineAct();
+    // The status bar: the sites due for inspection, and the current view's rows.
+    void UpdateStatus();
+    void UpdateDueStatus();
+    // "Файл", "Экспорт в CSV...": the current view as shown, into a file the user names.
+    void ExportCsvCommand();
+    // Writes the current view as shown to a ';'-separated file; raises when it cannot.
+    void ExportCsv(const QString &fileName) const;
+    // "Правка", "Копировать": the selected rows with the titles, tab-separated, onto the clipboard.
+    void CopyRows() const;
+    QLabel *DueStatus = nullptr;
+    QLabel *RowsStatus = nullptr;
 
     // Acts and felling sites (MainDocCommands.cpp).
     void AddAct();
@@ -97,6 +121,7 @@ public:
 
     static const QString InspectionGridSection;
     static const QString CutGridSection;
+    static const QString DeadlineGridSection;
 
 private:
     void FormCreate();
@@ -104,12 +129,15 @@ private:
     void CreateGrids();
     void CreateActions();
     void BindGrids();
+    void FollowStatus();
 
     QString FIniFileName;
     QString FHelpFile;
     QStackedWidget *FStack = nullptr;
-    std::array<DataGrid *, 7> FGrids{};
+    std::array<DataGrid *, 8> FGrids{};
     TBackupService *FBackups = nullptr;
+    TDeadlineBoard *FBoard = nullptr;
+    bool FKeepDeadlineLayout = false; // restored at start or shown since
 };
 
 // The one main window of the program.

@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         // The whole screen as well: shows how much of it the window takes.
         QTest::qWait(300);
         form->screen()->grabWindow(0).save(QDir(dir).filePath(QStringLiteral("screen.png")));
-        for (int view = 0; view < 7; ++view) {
+        for (int view = 0; view <= DeadlinesView; ++view) {
             form->SelectView(view);
             save(form.get(), dir, QStringLiteral("view%1").arg(view));
         }

@@ -1,0 +1,89 @@
+// The deadline board's commands and the status bar of the main window.
+#include "ui/Main.h"
+
+#include "acts/ActGlademark.h"
+#include "cuts/CutDeadline.h"
+#include "cuts/DeadlineBoard.h"
+#include "db/DBMain.h"
+#include "foundation/DateTime.h"
+#include "widgets/DataGrid.h"
+
+#include <QLabel>
+
+void TFormMain::EditDeadlineCut()
+{
+    if (!FBoard || !DBModule)
+        return;
+    const int cutID = FBoard->CurrentCutID();
+    if (cutID < 0)
+        return;
+    TDataList *cuts = DBModule->Cuts;
+    cuts->waitLoaded();
+    // The felling-site dialog edits the current row of the sites view: a
+    // filter there that hides the site gives way.
+    if (cuts->rowOfKey(cutID) < 0 && CutsGrid->filterRowVisible())
+        CutsGrid->setFilterRowVisible(false);
+    if (!cuts->locate(QStringLiteral("ID_CUT"), cutID))
+        return; // gone meanwhile; the board follows on its next reading
+    EditCut();
+}
+
+void TFormMain::AddDeadlineAct()
+{
+    if (!FBoard)
+        return;
+    const int cutID = FBoard->CurrentCutID();
+    if (cutID >= 0)
+        ActPropertyShow(true, cutID);
+}
+
+void TFormMain::FollowStatus()
+{
+    if (!DBModule)
+        return;
+    QList<TDataList *> lists;
+    for (int view = ActsId; view <= PowersID; ++view)
+        lists << DBModule->ListOf(view);
+    if (FBoard)
+        lists << FBoard->List;
+    for (TDataList *list : lists) {
+        connect(list, &TDataList::reset, this, &TFormMain::UpdateStatus);
+        connect(list, &TDataList::rowsInserted, this, &TFormMain::UpdateStatus);
+        connect(list, &TDataList::rowsRemoved, this, &TFormMain::UpdateStatus);
+    }
+    // The counts of due sites change with any site's row, also one hidden by a filter.
+    TDataList *cuts = DBModule->Cuts;
+    connect(cuts, &TDataList::reset, this, &TFormMain::UpdateDueStatus);
+    connect(cuts, &TDataList::rowsInserted, this, &TFormMain::UpdateDueStatus);
+    connect(cuts, &TDataList::rowsRemoved, this, &TFormMain::UpdateDueStatus);
+    connect(cuts, &TDataList::rowChanged, this, &TFormMain::UpdateDueStatus);
+    UpdateDueStatus();
+}
+
+void TFormMain::UpdateDueStatus()
+{
+    TDataList *cuts = DBModule ? DBModule->Cuts : nullptr;
+    // A list still being read is closed: its counts come when it arrives.
+    if (!cuts || !cuts->isOpen()) {
+        DueStatus->clear();
+        return;
+    }
+    const TDueCounts counts = CountDueCuts(*cuts, TDateTime::today().date());
+    DueStatus->setText(QStringLiteral("К освидетельствованию: %1, из них просрочено: %2")
+                           .arg(counts.due)
+                           .arg(counts.overdue));
+}
+
+void TFormMain::UpdateStatus()
+{
+    const DataGrid *grid = GridOf(CurrentView());
+    const TDataList *list = grid ? grid->list() : nullptr;
+    if (!list || !list->isOpen()) {
+        RowsStatus->clear();
+        return;
+    }
+    const int all = list->rawRowCount();
+    const int shown = list->rowCount();
+    RowsStatus->setText(shown == all ? QStringLiteral("Записей: %1").arg(all)
+                                     : QStringLiteral("показано %1 из %2").arg(shown).arg(all));
+}
