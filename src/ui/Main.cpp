@@ -91,8 +91,11 @@ TFormMain::TFormMain(QWidget *parent) : QMainWindow(parent)
     DueStatus->setObjectName(QStringLiteral("DueStatus"));
     RowsStatus = new QLabel(this);
     RowsStatus->setObjectName(QStringLiteral("RowsStatus"));
+    // The counts of what is due on the left, the shown view's rows on the right.
+    DueStatus->setContentsMargins(4, 0, 4, 0);
+    RowsStatus->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(DueStatus);
-    statusBar()->addWidget(RowsStatus);
+    statusBar()->addPermanentWidget(RowsStatus);
     FormCreate();
 }
 
