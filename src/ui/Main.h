@@ -84,6 +84,7 @@ public:
     // The status bar: the sites due for inspection, and the current view's rows.
     void UpdateStatus();
     void UpdateDueStatus();
+    void ScheduleDueStatus();
     // "Файл", "Экспорт в CSV...": the current view as shown, into a file the user names.
     void ExportCsvCommand();
     // Writes the current view as shown to a ';'-separated file; raises when it cannot.
@@ -91,6 +92,7 @@ public:
     // "Правка", "Копировать": the selected rows with the titles, tab-separated, onto the clipboard.
     void CopyRows() const;
     QLabel *DueStatus = nullptr;
+    bool FDueStatusPending = false; // a count is due once the window's loop runs again
     QLabel *RowsStatus = nullptr;
 
     // Acts and felling sites (MainDocCommands.cpp).

@@ -9,6 +9,7 @@
 #include "widgets/DataGrid.h"
 
 #include <QLabel>
+#include <QTimer>
 
 void TFormMain::EditDeadlineCut()
 {
@@ -53,11 +54,24 @@ void TFormMain::FollowStatus()
     }
     // The counts of due sites change with any site's row, also one hidden by a filter.
     TDataList *cuts = DBModule->Cuts;
-    connect(cuts, &TDataList::reset, this, &TFormMain::UpdateDueStatus);
-    connect(cuts, &TDataList::rowsInserted, this, &TFormMain::UpdateDueStatus);
-    connect(cuts, &TDataList::rowsRemoved, this, &TFormMain::UpdateDueStatus);
-    connect(cuts, &TDataList::rowChanged, this, &TFormMain::UpdateDueStatus);
+    connect(cuts, &TDataList::reset, this, &TFormMain::ScheduleDueStatus);
+    connect(cuts, &TDataList::rowsInserted, this, &TFormMain::ScheduleDueStatus);
+    connect(cuts, &TDataList::rowsRemoved, this, &TFormMain::ScheduleDueStatus);
+    connect(cuts, &TDataList::rowChanged, this, &TFormMain::ScheduleDueStatus);
     UpdateDueStatus();
+}
+
+// Counting goes over every site: one write may change hundreds of rows (a
+// forest user renamed), so the count runs once, after the write is done.
+void TFormMain::ScheduleDueStatus()
+{
+    if (FDueStatusPending)
+        return;
+    FDueStatusPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FDueStatusPending = false;
+        UpdateDueStatus();
+    });
 }
 
 void TFormMain::UpdateDueStatus()

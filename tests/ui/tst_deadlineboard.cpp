@@ -146,7 +146,7 @@ void TestDeadlineBoard::boardListsWhatThePinkRowsShow()
     for (int v = 0; v < BoardOrder.size(); ++v)
         shown << form.DeadlinesGrid->model()->index(v, days).data().toString();
     QCOMPARE(shown, (QStringList{"", "40", "5", "1", ""}));
-    QCOMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
+    QTRY_COMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
 
     // A filter of the sites view hides nothing from the board nor from the counts.
     form.SelectView(CutsId);
@@ -155,7 +155,7 @@ void TestDeadlineBoard::boardListsWhatThePinkRowsShow()
     form.CutsGrid->applyFilters();
     QVERIFY(cuts->rowCount() > 0);
     QVERIFY(cuts->rowCount() < cuts->rawRowCount());
-    QCOMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
+    QTRY_COMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
     form.action("EditUpdate")->trigger();
     form.SelectView(DeadlinesView);
     form.action("EditUpdate")->trigger();
@@ -175,14 +175,14 @@ void TestDeadlineBoard::boardFollowsSavesAndRefresh()
     cuts->setValue("FORWARDED", 1);
     DBModule->PostCut();
     QTRY_COMPARE(keysOf(board, form.DeadlinesGrid), (QList<int>{6, 7, 3, 8, 5, 2}));
-    QCOMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 6, из них просрочено: 4"));
+    QTRY_COMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 6, из них просрочено: 4"));
     QCOMPARE(statusText(form, "RowsStatus"), QStringLiteral("Записей: 6"));
 
     // Another program's change arrives with "Обновить" on the board.
     g->db->exec("UPDATE CUTS SET INSPECTED = 1 WHERE ID_CUT IN (6, 7)");
     form.action("EditUpdate")->trigger();
     QCOMPARE(keysOf(board, form.DeadlinesGrid), (QList<int>{3, 8, 5, 2}));
-    QCOMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 4, из них просрочено: 2"));
+    QTRY_COMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 4, из них просрочено: 2"));
     QCOMPARE(statusText(form, "RowsStatus"), QStringLiteral("Записей: 4"));
 }
 
@@ -275,7 +275,7 @@ void TestDeadlineBoard::statusBarTexts()
     const int all = g->db->scalar(unfiltered).toInt();
     QVERIFY(all > 1);
     QCOMPARE(statusText(form, "RowsStatus"), QStringLiteral("Записей: %1").arg(all));
-    QCOMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
+    QTRY_COMPARE(statusText(form, "DueStatus"), QStringLiteral("К освидетельствованию: 5, из них просрочено: 4"));
     if (filter.isEmpty())
         return;
     DataGrid *grid = form.GridOf(view);
