@@ -14,6 +14,7 @@
 #include "widgets/Command.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MenuKeys.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -319,6 +320,7 @@ void TFormMain::ShowTab(int ATabIndex)
         return;
     FStack->setCurrentWidget(grid);
     if (DBModule) {
+        const TWaitCursor wait(QStringLiteral("Открытие списка..."));
         switch (ATabIndex) {
         case UsersId: DBModule->OpenUsers(); break;
         case UserPersonsId: DBModule->OpenUserPersons(); break;
@@ -333,8 +335,10 @@ void TFormMain::ShowTab(int ATabIndex)
 void TFormMain::UpdateCommand()
 {
     const int view = CurrentView();
-    if (view >= 0 && DBModule)
+    if (view >= 0 && DBModule) {
+        const TWaitCursor wait(QStringLiteral("Обновление списка..."));
         DBModule->UpdateTable(view);
+    }
 }
 
 void TFormMain::CompressCommand()
@@ -342,7 +346,12 @@ void TFormMain::CompressCommand()
     // A damaged file is refused, and a copy comes first.
     if (DBModule && !Backups()->BeforeCompress())
         return;
-    if (DBModule && DBModule->CompressDB())
+    bool compressed = false;
+    if (DBModule) {
+        const TWaitCursor wait(QStringLiteral("Сжатие базы данных..."));
+        compressed = DBModule->CompressDB();
+    }
+    if (compressed)
         ShowMessage(QStringLiteral("БД сжата."), QStringLiteral("Информация"), MsgKind::Information);
 }
 
