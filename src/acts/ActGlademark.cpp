@@ -140,6 +140,9 @@ void TFormAct::FormCreate()
     connect(ui->EditBtn, &QPushButton::clicked, this, Command([this] { ViolationEdit(); }));
     connect(ui->ViolationsGrid, &DataGrid::rowActivated, this, Command([this] { ViolationEdit(); }));
     connect(ui->DeleteBtn, &QPushButton::clicked, this, Command([this] { ViolationDelete(); }));
+    // The grid's keys press the buttons, so a disabled button keeps its key quiet.
+    connect(ui->ViolationsGrid, &DataGrid::insertPressed, ui->AddBtn, &QAbstractButton::click);
+    connect(ui->ViolationsGrid, &DataGrid::deletePressed, ui->DeleteBtn, &QAbstractButton::click);
     connect(ui->AddPersonBtn, &QToolButton::clicked, this, Command([] { AddPerson(); }));
     connect(ui->EditPersonBtn, &QToolButton::clicked, this, Command([this] { EditPersonBtnClick(); }));
     connect(ui->DeletePersonBtn, &QToolButton::clicked, this, Command([this] { DeletePersonBtnClick(); }));

@@ -143,6 +143,9 @@ void TFormCut::FormCreate()
     connect(ui->EditBtn, &QPushButton::clicked, this, Command([this] { EditCleaning(); }));
     connect(ui->ClearGrid, &DataGrid::rowActivated, this, Command([this] { EditCleaning(); }));
     connect(ui->DeleteBtn, &QPushButton::clicked, this, Command([this] { DeleteCleaning(); }));
+    // The grid's keys press the buttons, so a disabled button keeps its key quiet.
+    connect(ui->ClearGrid, &DataGrid::insertPressed, ui->AddBtn, &QAbstractButton::click);
+    connect(ui->ClearGrid, &DataGrid::deletePressed, ui->DeleteBtn, &QAbstractButton::click);
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { PostValues(); }));
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -5,6 +5,7 @@
 #include "foundation/Messages.h"
 #include "printing/ActReport.h"
 #include "printing/ActPrintRecord.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +17,8 @@
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
+
+#include <memory>
 
 namespace {
 
@@ -68,10 +71,13 @@ void TInspectionPrintForm::ShowReport()
     FDocument.reset();
     if (!FDBI)
         throw AppError(QStringLiteral("Нет данных для печати акта."));
-    FDocument = LayoutAct(RenderActHtml(FTemplate, *FDBI, *FDBV));
-    FDocument->setMetaInformation(QTextDocument::DocumentTitle,
-                                  QStringLiteral("Акт освидетельствования № %1")
-                                      .arg(FDBI->AsInteger(QStringLiteral("ID_INSPECTION"))));
+    {
+        const TWaitCursor wait(QStringLiteral("Подготовка акта к печати..."));
+        FDocument = LayoutAct(RenderActHtml(FTemplate, *FDBI, *FDBV));
+        FDocument->setMetaInformation(QTextDocument::DocumentTitle,
+                                      QStringLiteral("Акт освидетельствования № %1")
+                                          .arg(FDBI->AsInteger(QStringLiteral("ID_INSPECTION"))));
+    }
     if (installedPreview())
         installedPreview()(*FDocument);
     else
@@ -80,10 +86,12 @@ void TInspectionPrintForm::ShowReport()
 
 void InspectionPrint(const QString &FileName)
 {
+    auto wait = std::make_unique<TWaitCursor>(QStringLiteral("Чтение акта..."));
     if (!DBModule->GenerateAct())
         return;
     TInspectionPrintForm form;
     form.LoadFromFile(FileName);
+    wait.reset(); // the preview is the user's, not a wait
     form.ShowReport();
 }
 
@@ -97,7 +105,10 @@ void ShowActPreview(QTextDocument &document, QWidget *parent)
     dialog.setWindowTitle(QStringLiteral("Предварительный просмотр: %1")
                               .arg(document.metaInformation(QTextDocument::DocumentTitle)));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                     [&document](QPrinter *target) { PrintActDocument(document, target); });
+                     [&document](QPrinter *target) {
+                         const TWaitCursor wait(QStringLiteral("Печать акта..."));
+                         PrintActDocument(document, target);
+                     });
 
     if (auto *bar = dialog.findChild<QToolBar *>()) {
         bar->addSeparator();

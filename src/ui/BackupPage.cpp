@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -15,27 +16,35 @@
 TBackupPage::TBackupPage(const QString &defaultFolder, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("BackupPage"));
-    auto *group = new QGroupBox(QStringLiteral("Резервные копии базы данных"), this);
+    auto *group = new QGroupBox(QStringLiteral("&Резервные копии базы данных"), this);
     group->setObjectName(QStringLiteral("BackupGroup"));
-    FEnabled = new QCheckBox(QStringLiteral("Делать резервные копии (раз в день и перед сжатием)"), group);
+    FEnabled = new QCheckBox(QStringLiteral("&Делать резервные копии (раз в день и перед сжатием)"), group);
     FEnabled->setObjectName(QStringLiteral("BackupEnabledBox"));
     FFolder = new QLineEdit(group);
     FFolder->setObjectName(QStringLiteral("BackupFolderEdit"));
     FFolder->setPlaceholderText(QDir::toNativeSeparators(defaultFolder));
     FFolder->setClearButtonEnabled(true);
-    auto *browse = new QPushButton(QStringLiteral("Обзор..."), group);
-    browse->setObjectName(QStringLiteral("BackupBrowseBtn"));
-    connect(browse, &QPushButton::clicked, this, [this] { Browse(); });
+    FBrowse = new QPushButton(QStringLiteral("О&бзор..."), group);
+    FBrowse->setObjectName(QStringLiteral("BackupBrowseBtn"));
+    connect(FBrowse, &QPushButton::clicked, this, [this] { Browse(); });
+    auto *folderLabel = new QLabel(QStringLiteral("&Папка:"), group);
+    folderLabel->setObjectName(QStringLiteral("BackupFolderLabel"));
+    folderLabel->setBuddy(FFolder);
 
     auto *folderRow = new QHBoxLayout;
     folderRow->addWidget(FFolder, 1);
-    folderRow->addWidget(browse);
+    folderRow->addWidget(FBrowse);
     auto *form = new QFormLayout(group);
     form->addRow(FEnabled);
-    form->addRow(QStringLiteral("Папка:"), folderRow);
+    form->addRow(folderLabel, folderRow);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(group);
     layout->addStretch(1);
+}
+
+QList<QWidget *> TBackupPage::TabStops() const
+{
+    return {FEnabled, FFolder, FBrowse};
 }
 
 void TBackupPage::SetValue(const TBackupOptions &Value)

@@ -4,6 +4,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 struct TBackupOptions;
 
 // The settings page of the register's copies: on or off, and the folder
@@ -20,10 +21,13 @@ public:
 
     QCheckBox *EnabledBox() const { return FEnabled; }
     QLineEdit *FolderEdit() const { return FFolder; }
+    // The fields in the order Tab visits them.
+    QList<QWidget *> TabStops() const;
 
 private:
     void Browse();
 
     QCheckBox *FEnabled = nullptr;
     QLineEdit *FFolder = nullptr;
+    QPushButton *FBrowse = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "widgets/Command.h"
 #include "widgets/DataGrid.h"
 #include "widgets/MenuKeys.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -376,6 +377,7 @@ void TFormMain::ShowTab(int ATabIndex)
         return;
     FStack->setCurrentWidget(grid);
     if (DBModule) {
+        const TWaitCursor wait(QStringLiteral("Открытие списка..."));
         switch (ATabIndex) {
         case UsersId: DBModule->OpenUsers(); break;
         case UserPersonsId: DBModule->OpenUserPersons(); break;
@@ -396,6 +398,7 @@ void TFormMain::ShowTab(int ATabIndex)
 void TFormMain::UpdateCommand()
 {
     const int view = CurrentView();
+<<<<<<< HEAD
     if (view == DeadlinesView && DBModule && FBoard) {
         // The board is picked from the felling sites: read them again first.
         DBModule->UpdateTable(CutsId);
@@ -403,7 +406,12 @@ void TFormMain::UpdateCommand()
         return;
     }
     if (view >= 0 && DBModule)
+=======
+    if (view >= 0 && DBModule) {
+        const TWaitCursor wait(QStringLiteral("Обновление списка..."));
+>>>>>>> keys17
         DBModule->UpdateTable(view);
+    }
 }
 
 void TFormMain::CompressCommand()
@@ -411,7 +419,12 @@ void TFormMain::CompressCommand()
     // A damaged file is refused, and a copy comes first.
     if (DBModule && !Backups()->BeforeCompress())
         return;
-    if (DBModule && DBModule->CompressDB())
+    bool compressed = false;
+    if (DBModule) {
+        const TWaitCursor wait(QStringLiteral("Сжатие базы данных..."));
+        compressed = DBModule->CompressDB();
+    }
+    if (compressed)
         ShowMessage(QStringLiteral("БД сжата."), QStringLiteral("Информация"), MsgKind::Information);
 }
 

@@ -125,6 +125,20 @@ void TFormOptions::OKBtnClick()
         accept();
 }
 
+TBackupPage *TFormOptions::AddBackupPage(const QString &defaultFolder)
+{
+    auto *page = new TBackupPage(defaultFolder, this);
+    ui->PageControl->addTab(page, QStringLiteral("Резервные копии"));
+    // A widget added later joins the end of the Tab chain, after the buttons.
+    QWidget *previous = ui->SubFOrestryBox;
+    for (QWidget *field : page->TabStops()) {
+        setTabOrder(previous, field);
+        previous = field;
+    }
+    setTabOrder(previous, ui->OKBtn);
+    return page;
+}
+
 bool FOrmOptionsShow(QWidget *parent)
 {
     TFormOptions form(parent ? parent : QApplication::activeWindow());
@@ -138,8 +152,7 @@ bool FOrmOptionsShow(QWidget *parent)
 bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder)
 {
     TFormOptions form(parent ? parent : QApplication::activeWindow());
-    auto *page = new TBackupPage(defaultFolder, &form);
-    form.findChild<QTabWidget *>(QStringLiteral("PageControl"))->addTab(page, QStringLiteral("Резервные копии"));
+    TBackupPage *page = form.AddBackupPage(defaultFolder);
     form.SetValue(*ProgramOptions);
     page->SetValue(backup);
     if (form.exec() != QDialog::Accepted)

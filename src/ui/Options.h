@@ -11,6 +11,7 @@ namespace Ui {
 class TFormOptions;
 }
 class LookupBox;
+class TBackupPage;
 
 // The settings dialog: the default region, district, forestry association,
 // forest enterprise and forestry district, chosen through cascading lists.
@@ -31,6 +32,9 @@ public:
     LookupBox *PlhoBox() const;
     LookupBox *ForestryBox() const;
     LookupBox *SubFOrestryBox() const;
+
+    // The page of backup settings, its fields read before the buttons.
+    TBackupPage *AddBackupPage(const QString &defaultFolder);
 
 private:
     void FormCreate();

@@ -395,6 +395,14 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         Q_EMIT rowActivated(listRow(currentIndex().row()));
         return;
     }
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Insert) {
+        Q_EMIT insertPressed();
+        return;
+    }
+    if (event->modifiers() == Qt::NoModifier && event->key() == Qt::Key_Delete) {
+        Q_EMIT deletePressed();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

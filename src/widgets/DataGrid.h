@@ -84,6 +84,10 @@ public:
 Q_SIGNALS:
     // A double click or Enter on a row.
     void rowActivated(int listRow);
+    // Insert and Delete pressed in the grid: a dialog's grid adds and deletes
+    // rows with them as the main window's views do.
+    void insertPressed();
+    void deletePressed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -48,6 +48,8 @@ private Q_SLOTS:
     void failedViewKeepsSelectorAndGridTogether();
     void menuKeys_data();
     void menuKeys();
+    void longOperationsShowTheWaitCursor_data();
+    void longOperationsShowTheWaitCursor();
 };
 
 // The window shown and active, so that keys and clicks reach it as a user's do.
@@ -468,3 +470,38 @@ void TestMainWindow::menuKeys()
 
 QTEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"
+
+void TestMainWindow::longOperationsShowTheWaitCursor_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("refresh, acts") << int(ActsId) << "EditUpdate";
+    QTest::newRow("refresh, felling sites") << int(CutsId) << "EditUpdate";
+    QTest::newRow("refresh, posts") << int(PostsID) << "EditUpdate";
+    QTest::newRow("opening the staff") << int(PersonsId) << "ViewPersons";
+}
+
+void TestMainWindow::longOperationsShowTheWaitCursor()
+{
+    QFETCH(int, view);
+    QFETCH(QString, action);
+    AppGlobals g;
+    TFormMain form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    TDataList *list = DBModule->ListOf(view);
+    if (action == QLatin1String("EditUpdate")) {
+        form.SelectView(view);
+        list->waitLoaded();
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    // The cursor as the list's rows are replaced, inside the operation.
+    QList<int> shapes;
+    connect(list, &TDataList::reset, &form, [&shapes] {
+        shapes << (QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1);
+    });
+    form.action(action)->trigger();
+    QVERIFY(!shapes.isEmpty());
+    QCOMPARE(shapes.last(), int(Qt::WaitCursor));
+    QVERIFY(!QApplication::overrideCursor());
+}

@@ -10,16 +10,19 @@
 #include "widgets/FilterHeader.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCollator>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QStandardItemModel>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void gridDateColumn();
     void gridBusyWhileLoading_data();
     void gridBusyWhileLoading();
+
+    void waitCursorSaysWhatTakesLong();
 
 private:
     QSqlDatabase openDemo(TestDatabase &db);
@@ -679,6 +684,42 @@ void TestWidgets::gridBusyWhileLoading()
     QTRY_VERIFY(!label->isVisible());
     QVERIFY(!grid.isLoading());
     QCOMPARE(grid.model()->rowCount() > 0, rows > 0);
+}
+
+void TestWidgets::waitCursorSaysWhatTakesLong()
+{
+    QMainWindow window;
+    QStatusBar *status = window.statusBar();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString text = QStringLiteral("Сжатие базы данных...");
+    {
+        const TWaitCursor wait(text);
+        QVERIFY(QApplication::overrideCursor());
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        QTest::qWait(300);
+        QCOMPARE(status->currentMessage(), QString()); // a moment is not worth a word
+        QTRY_COMPARE_WITH_TIMEOUT(status->currentMessage(), text, 3000);
+    }
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(status->currentMessage(), QString());
+
+    // It took long last time: this time it says so at once, though a blocking
+    // operation gives the loop no turn.
+    {
+        const TWaitCursor wait(text);
+        QCOMPARE(status->currentMessage(), text);
+    }
+    QCOMPARE(status->currentMessage(), QString());
+    QVERIFY(!QApplication::overrideCursor());
+    // That one was quick, so the next one waits again before it speaks; another
+    // operation's message is left alone.
+    status->showMessage(QStringLiteral("Готово"));
+    {
+        const TWaitCursor wait(text);
+        QCOMPARE(status->currentMessage(), QStringLiteral("Готово"));
+    }
+    QCOMPARE(status->currentMessage(), QStringLiteral("Готово"));
 }
 
 QTEST_MAIN(TestWidgets)
