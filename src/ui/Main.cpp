@@ -398,20 +398,16 @@ void TFormMain::ShowTab(int ATabIndex)
 void TFormMain::UpdateCommand()
 {
     const int view = CurrentView();
-<<<<<<< HEAD
-    if (view == DeadlinesView && DBModule && FBoard) {
+    if (!DBModule || view < 0)
+        return;
+    const TWaitCursor wait(QStringLiteral("Обновление списка..."));
+    if (view == DeadlinesView && FBoard) {
         // The board is picked from the felling sites: read them again first.
         DBModule->UpdateTable(CutsId);
         FBoard->Refresh();
         return;
     }
-    if (view >= 0 && DBModule)
-=======
-    if (view >= 0 && DBModule) {
-        const TWaitCursor wait(QStringLiteral("Обновление списка..."));
->>>>>>> keys17
-        DBModule->UpdateTable(view);
-    }
+    DBModule->UpdateTable(view);
 }
 
 void TFormMain::CompressCommand()
