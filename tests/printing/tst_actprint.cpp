@@ -38,6 +38,9 @@ QString sourceTemplate()
 QString pdfText(const QString &pdf)
 {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C"); // the tool's own words, if any, in English
+    p.setProcessEnvironment(env);
     p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
     if (!p.waitForFinished(30000) || p.exitCode() != 0)
         return QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()));
