@@ -37,15 +37,20 @@ TWaitCursor::TWaitCursor(const QString &text) : FText(text)
         return;
     }
     FTimer.setSingleShot(true);
+    FTimer.setTimerType(Qt::PreciseTimer); // a coarse timer may fire a little early
     FTimer.setInterval(StatusAfterMs);
-    QObject::connect(&FTimer, &QTimer::timeout, [this] { showStatus(); });
+    QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        FRanLong = true;
+        showStatus();
+    });
     FTimer.start();
 }
 
 TWaitCursor::~TWaitCursor()
 {
     FTimer.stop();
-    lastDurations().insert(FText, FClock.elapsed());
+    // Past the timer it counts as long, however early the timer fell.
+    lastDurations().insert(FText, FRanLong ? qMax<qint64>(FClock.elapsed(), StatusAfterMs) : FClock.elapsed());
     if (FStatus && FStatus->currentMessage() == FText)
         FStatus->clearMessage();
     QApplication::restoreOverrideCursor();

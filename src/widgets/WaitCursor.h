@@ -29,4 +29,5 @@ private:
     QElapsedTimer FClock;
     QTimer FTimer;
     QPointer<QStatusBar> FStatus;
+    bool FRanLong = false; // the two seconds passed while it ran
 };
