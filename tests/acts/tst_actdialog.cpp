@@ -485,15 +485,7 @@ private Q_SLOTS:
             w<LookupBox>("UserPersonBox")->setKeyValue(1); // the powers of representative 1
         lookup->clearValue();
         QVERIFY(QTest::qWaitForWindowExposed(Form.get()));
-        if (dropped) {
-            lookup->showPopup();
-            QTRY_VERIFY(lookup->view()->isVisible());
-            typeText(lookup->view(), typed);
-            QTest::keyClick(lookup->view(), Qt::Key_Return);
-            QTRY_VERIFY(!lookup->view()->isVisible());
-        } else {
-            typeText(lookup, typed);
-        }
+        QVERIFY(typeIntoDropDown(lookup, typed, dropped));
         if (key == 0) {
             QVERIFY(!lookup->hasValue());
             return;

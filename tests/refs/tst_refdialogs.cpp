@@ -283,15 +283,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         auto *lookup = child<LookupBox>(form.get(), box.toUtf8().constData());
         QVERIFY(lookup->keyValue().toInt() != key);
-        if (dropped) {
-            lookup->showPopup();
-            QTRY_VERIFY(lookup->view()->isVisible());
-            typeText(lookup->view(), typed);
-            QTest::keyClick(lookup->view(), Qt::Key_Return);
-            QTRY_VERIFY(!lookup->view()->isVisible());
-        } else {
-            typeText(lookup, typed);
-        }
+        QVERIFY(typeIntoDropDown(lookup, typed, dropped));
         QCOMPARE(lookup->keyValue().toInt(), key);
     }
 
