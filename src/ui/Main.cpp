@@ -12,6 +12,7 @@
 #include "ui/BackupService.h"
 #include "ui/Backups.h"
 #include "ui/HelpWindow.h"
+#include "ui/MainViews.h"
 #include "ui/Options.h"
 #include "widgets/Command.h"
 #include "widgets/DataGrid.h"
@@ -44,24 +45,8 @@ const QString TFormMain::DeadlineGridSection = QStringLiteral("DeadlineGridSecti
 
 namespace {
 
-const QStringList ViewCaptions{
-    QStringLiteral("АКТЫ"),          QStringLiteral("ЛЕСОСЕКИ"),    QStringLiteral("Лесопользователи"),
-    QStringLiteral("Представители"), QStringLiteral("Сотрудники"), QStringLiteral("Должности"),
-    QStringLiteral("Доверенности"),  QStringLiteral("Сроки"),
-};
-
 const QColor DueBackground(255, 182, 193);
 const QColor InspectedText(0, 128, 0);
-
-// A column title that sorts, and one that does not.
-GridColumn S(const char *name, const char *title)
-{
-    return {QString::fromLatin1(name), QString::fromUtf8(title), true, 0};
-}
-GridColumn N(const char *name, const char *title)
-{
-    return {QString::fromLatin1(name), QString::fromUtf8(title), false, 0};
-}
 
 // The colours of a row of a list of felling sites (the sites view, the board).
 void CutRowStyle(const TDataList *list, int row, RowStyle &style)
@@ -114,7 +99,8 @@ void TFormMain::CreateGrids()
 
     ViewSelector = new QListWidget(central);
     ViewSelector->setObjectName(QStringLiteral("ViewSelector"));
-    ViewSelector->addItems(ViewCaptions);
+    for (const TMainView &view : MainViews())
+        ViewSelector->addItem(view.selectorCaption);
     ViewSelector->setSelectionMode(QAbstractItemView::SingleSelection);
     ViewSelector->setFocusPolicy(Qt::StrongFocus);
     QFont selectorFont = ViewSelector->font();
@@ -131,12 +117,16 @@ void TFormMain::CreateGrids()
     layout->addWidget(FStack, 1);
     setCentralWidget(central);
 
-    auto make = [this](int view, const char *name, const QList<GridColumn> &columns) {
+    for (const TMainView &view : MainViews()) {
         auto *grid = new DataGrid(FStack);
-        grid->setObjectName(QString::fromLatin1(name));
-        grid->setColumns(columns);
+        grid->setObjectName(view.gridName);
+        grid->setColumns(view.columns);
+        grid->setMultiSort(view.multiSort);
+        if (view.siteColours)
+            grid->setRowStyler([this, &view](int row, RowStyle &style) { CutRowStyle(view.list(*this), row, style); });
         FStack->addWidget(grid);
-        FGrids[view] = grid;
+        FGrids << grid;
+        FKeepLayout << !view.layoutOnceShown;
         // Enter (rowActivated), Insert and Delete in the grid are the view's commands.
         connect(grid, &DataGrid::rowActivated, this, [this] { action(QStringLiteral("EditProperty"))->trigger(); });
         auto gridKey = [this, grid](QKeyCombination key, const char *actionName) {
@@ -146,45 +136,16 @@ void TFormMain::CreateGrids()
         };
         gridKey(QKeyCombination(Qt::Key_Insert), "InsertCreate");
         gridKey(QKeyCombination(Qt::Key_Delete), "EditDelete");
-        return grid;
-    };
-
-    InspectionsGrid = make(ActsId, "InspectionsGrid",
-                           {S("ID_INSPECTION", "Код"), S("DATE", "Дата"), N("FORESTRY_NAME", "Лесхоз"),
-                            N("SUBFORESTRY_NAME", "Лесничество"), N("COMPARTMENT", "Квартал"), S("STAND", "Выдел"),
-                            N("AREA", "Площадь"), S("TYPE_NAME", "Вид"), S("CUTKIND_NAME", "Рубка"),
-                            S("USER_NAME", "Лесопользователь")});
-    CutsGrid = make(CutsId, "CutsGrid",
-                    {S("ID_CUT", "Код"), S("YEAR", "Год"), S("FORESTRY_NAME", "Лесхоз"),
-                     S("SUBFORESTRY_NAME", "Лесничество"), S("USER_NAME", "Лесопользователь"),
-                     S("COMPARTMENT", "Квартал"), S("STAND", "Выдел"), S("CUT", "Лесосека"), S("AREA", "Площадь"),
-                     S("VOLUME", "Объем"), S("PERMIT_NUMBER", "ЛБ"), S("PERMIT_DATE", "ЛБ Дата"),
-                     S("CUT_END", "Окончание заготовки"), S("FORWARD_END", "Окончание вывозки")});
-    UsersGrid = make(UsersId, "UsersGrid", {S("ID_USER", "Код"), S("NAME", "Наименование")});
-    UsersGrid->setMultiSort(false);
-    UserPersonsGrid = make(UserPersonsId, "UserPersonsGrid",
-                           {S("ID_USERPERSON", "Код"), S("FAMILY_NAME", "Фамилия"), S("NAME", "Имя"),
-                            S("PATRO_NAME", "Отчество"), S("PTNAME", "Должность"), S("UNAME", "Лесопользователь")});
-    PersonsGrid = make(PersonsId, "PersonsGrid",
-                       {S("ID_PERSON", "Код"), S("FAMILY_NAME", "Фамилия"), S("NAME", "Имя"),
-                        S("PATRO_NAME", "Отчество"), S("PTNAME", "Должность"), S("FNAME", "Лесхоз")});
-    PostsGrid = make(PostsID, "PostsGrid", {S("ID_POST", "ID"), S("NAME", "Название")});
-    PowersGrid = make(PowersID, "PowersGrid",
-                      {S("ID_POFATTORNEY", "Код"), S("NUMBER", "Номер"), S("DATE", "Дата"),
-                       S("DATE_END", "Окончание"), S("FAMILY_NAME", "Представитель"),
-                       S("NAME", "Лесопользователь")});
-
-    DeadlinesGrid = make(DeadlinesView, "DeadlinesGrid",
-                         {S("ID_CUT", "Код"), S("USER_NAME", "Лесопользователь"), S("FORESTRY_NAME", "Лесхоз"),
-                          S("SUBFORESTRY_NAME", "Лесничество"), S("COMPARTMENT", "Квартал"), S("STAND", "Выдел"),
-                          S("CUT", "Лесосека"), S("PERMIT_NUMBER", "ЛБ"), S("PERMIT_DATE", "ЛБ Дата"),
-                          S("CUT_END", "Окончание заготовки"), S("FORWARD_END", "Окончание вывозки"),
-                          S("DAYS_OVERDUE", "Дней просрочки")});
-
-    CutsGrid->setRowStyler([this](int row, RowStyle &style) { CutsGridGetCellParams(row, style); });
-    DeadlinesGrid->setRowStyler([this](int row, RowStyle &style) {
-        CutRowStyle(FBoard ? FBoard->List : nullptr, row, style);
-    });
+    }
+    Q_ASSERT(FGrids.size() == DeadlinesView + 1);
+    InspectionsGrid = FGrids[ActsId];
+    CutsGrid = FGrids[CutsId];
+    UsersGrid = FGrids[UsersId];
+    UserPersonsGrid = FGrids[UserPersonsId];
+    PersonsGrid = FGrids[PersonsId];
+    PostsGrid = FGrids[PostsID];
+    PowersGrid = FGrids[PowersID];
+    DeadlinesGrid = FGrids[DeadlinesView];
 }
 
 void TFormMain::CreateActions()
@@ -241,30 +202,24 @@ void TFormMain::CreateActions()
     edit->addSeparator();
     edit->addAction(editUpdate);
 
-    static const char *viewNames[] = {"ViewActs", "ViewCuts", "ViewUsers", "ViewUserPersons",
-                                      "ViewPersons", "ViewPosts", "ViewPowers", "ViewDeadlines"};
-    static const char *viewCaptions[] = {"Акты", "Лесосеки", "Лесопользователи", "Представители",
-                                         "Сотрудники", "Должности", "Доверенности", "Сроки"};
     QMenu *view = menuBar()->addMenu(QStringLiteral("Вид"));
+    QMenu *insert = new QMenu(QStringLiteral("Вставка"), this);
     auto *viewGroup = new QActionGroup(this);
-    for (int i = 0; i < 8; ++i) {
-        QAction *a = act(viewNames[i], QString::fromUtf8(viewCaptions[i]), [this, i] { SelectView(i); });
+    for (int i = 0; i < MainViews().size(); ++i) {
+        const TMainView &shown = MainViews()[i];
+        QAction *a = act(shown.viewAction.toLatin1().constData(), shown.viewCaption, [this, i] { SelectView(i); });
         a->setCheckable(true);
         viewGroup->addAction(a);
         view->addAction(a);
+        if (!shown.insertAction.isEmpty())
+            insert->addAction(act(shown.insertAction.toLatin1().constData(), shown.insertCaption,
+                                  [this, i] { InsertCommand(i); }));
     }
     connect(ViewSelector, &QListWidget::currentRowChanged, this, [viewGroup](int row) {
         if (row >= 0 && row < viewGroup->actions().size())
             viewGroup->actions().at(row)->setChecked(true);
     });
-
-    static const char *insertNames[] = {"InsertAct", "InsertCut", "InsertUser", "InsertUserPerson",
-                                        "InsertPerson", "InsertPost", "InsertPower"};
-    static const char *insertCaptions[] = {"Акт освидетельствования", "Лесосека", "Лесопользователь",
-                                           "Представитель", "Сотрудник", "Должность", "Доверенность"};
-    QMenu *insert = menuBar()->addMenu(QStringLiteral("Вставка"));
-    for (int i = 0; i < 7; ++i)
-        insert->addAction(act(insertNames[i], QString::fromUtf8(insertCaptions[i]), [this, i] { InsertCommand(i); }));
+    menuBar()->addMenu(insert);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("Инструменты"));
     tools->addAction(toolsOptions);
@@ -301,9 +256,8 @@ QAction *TFormMain::action(const QString &objectName) const
 
 void TFormMain::BindGrids()
 {
-    for (int view = 0; view < int(FGrids.size()); ++view)
-        FGrids[view]->setList(DBModule ? DBModule->ListOf(view) : nullptr);
-    DeadlinesGrid->setList(FBoard ? FBoard->List : nullptr);
+    for (int view = 0; view < FGrids.size(); ++view)
+        FGrids[view]->setList(MainViews()[view].list(*this));
 }
 
 void TFormMain::FormCreate()
@@ -312,12 +266,16 @@ void TFormMain::FormCreate()
     FHelpFile = SystemPath->HelpFile();
     ProgramOptions->LoadFromIni(SystemPath->IniFile());
     // The saved layout first: the grids then neither fit nor sort rows it would undo.
-    InspectionsGrid->restoreLayout(FIniFileName, InspectionGridSection);
-    CutsGrid->restoreLayout(FIniFileName, CutGridSection);
     {
         const TIniFile ini(FIniFileName);
-        FKeepDeadlineLayout = ini.SectionExists(DeadlineGridSection);
-        DeadlinesGrid->restoreLayout(ini, DeadlineGridSection);
+        for (int view = 0; view < FGrids.size(); ++view) {
+            const QString &section = MainViews()[view].layoutSection;
+            if (section.isEmpty())
+                continue;
+            if (ini.SectionExists(section))
+                FKeepLayout[view] = true;
+            FGrids[view]->restoreLayout(ini, section);
+        }
     }
     if (DBModule)
         FBoard = new TDeadlineBoard(DBModule->Cuts, this);
@@ -329,11 +287,10 @@ void TFormMain::FormCreate()
 void TFormMain::SaveLayouts() const
 {
     TIniFile ini(FIniFileName);
-    InspectionsGrid->saveLayout(ini, InspectionGridSection);
-    CutsGrid->saveLayout(ini, CutGridSection);
-    // The board's layout once it has one: a board never shown adds no section.
-    if (FKeepDeadlineLayout)
-        DeadlinesGrid->saveLayout(ini, DeadlineGridSection);
+    // A view never shown adds no section of its own.
+    for (int view = 0; view < FGrids.size(); ++view)
+        if (FKeepLayout[view] && !MainViews()[view].layoutSection.isEmpty())
+            FGrids[view]->saveLayout(ini, MainViews()[view].layoutSection);
     ini.UpdateFile();
 }
 
@@ -359,7 +316,7 @@ int TFormMain::CurrentView() const
 
 DataGrid *TFormMain::GridOf(int view) const
 {
-    return view >= 0 && view < int(FGrids.size()) ? FGrids[view] : nullptr;
+    return view >= 0 && view < FGrids.size() ? FGrids[view] : nullptr;
 }
 
 void TFormMain::SelectView(int ATabIndex)
@@ -376,20 +333,11 @@ void TFormMain::ShowTab(int ATabIndex)
     if (!grid)
         return;
     FStack->setCurrentWidget(grid);
+    FKeepLayout[ATabIndex] = true;
     if (DBModule) {
-        const TWaitCursor wait(QStringLiteral("Открытие списка..."));
-        switch (ATabIndex) {
-        case UsersId: DBModule->OpenUsers(); break;
-        case UserPersonsId: DBModule->OpenUserPersons(); break;
-        case PersonsId: DBModule->OpenPersons(); break;
-        case PostsID: DBModule->OpenPosts(); break;
-        case PowersID: DBModule->OpenPowers(); break;
-        case DeadlinesView:
-            FKeepDeadlineLayout = true;
-            if (FBoard)
-                FBoard->Open();
-            break;
-        default: break; // acts and felling sites are opened at start-up
+        if (const auto open = MainViews()[ATabIndex].open) {
+            const TWaitCursor wait(QStringLiteral("Открытие списка..."));
+            open(*this);
         }
     }
     UpdateStatus();
@@ -401,13 +349,10 @@ void TFormMain::UpdateCommand()
     if (!DBModule || view < 0)
         return;
     const TWaitCursor wait(QStringLiteral("Обновление списка..."));
-    if (view == DeadlinesView && FBoard) {
-        // The board is picked from the felling sites: read them again first.
-        DBModule->UpdateTable(CutsId);
-        FBoard->Refresh();
-        return;
-    }
-    DBModule->UpdateTable(view);
+    if (const auto refresh = MainViews()[view].refresh)
+        refresh(*this);
+    else
+        DBModule->UpdateTable(view);
 }
 
 void TFormMain::CompressCommand()
@@ -424,48 +369,28 @@ void TFormMain::CompressCommand()
         ShowMessage(QStringLiteral("БД сжата."), QStringLiteral("Информация"), MsgKind::Information);
 }
 
+void TFormMain::RunViewCommand(void (TFormMain::*TMainView::*command)())
+{
+    const int view = CurrentView();
+    if (view < 0 || view >= MainViews().size())
+        return;
+    if (const auto run = MainViews()[view].*command)
+        (this->*run)();
+}
+
 void TFormMain::AddCommand()
 {
-    switch (CurrentView()) {
-    case ActsId: AddAct(); break;
-    case CutsId: AddCut(); break;
-    case UsersId: AddUser(); break;
-    case UserPersonsId: AddUserPerson(); break;
-    case PersonsId: AddPerson(); break;
-    case PostsID: AddPost(); break;
-    case PowersID: AddPower(); break;
-    case DeadlinesView: AddDeadlineAct(); break;
-    default: break;
-    }
+    RunViewCommand(&TMainView::add);
 }
 
 void TFormMain::EditCommand()
 {
-    switch (CurrentView()) {
-    case ActsId: EditAct(); break;
-    case CutsId: EditCut(); break;
-    case UsersId: EditUser(); break;
-    case UserPersonsId: EditUserPerson(); break;
-    case PersonsId: EditPerson(); break;
-    case PostsID: EditPost(); break;
-    case PowersID: EditPower(); break;
-    case DeadlinesView: EditDeadlineCut(); break;
-    default: break;
-    }
+    RunViewCommand(&TMainView::edit);
 }
 
 void TFormMain::DeleteCommand()
 {
-    switch (CurrentView()) {
-    case ActsId: DeleteAct(); break;
-    case CutsId: DeleteCut(); break;
-    case UsersId: DeleteUser(); break;
-    case UserPersonsId: DeleteUserPerson(); break;
-    case PersonsId: DeletePerson(); break;
-    case PostsID: DeletePost(); break;
-    case PowersID: DeletePower(); break;
-    default: break;
-    }
+    RunViewCommand(&TMainView::remove);
 }
 
 void TFormMain::InsertCommand(int view)

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 
-#include <array>
+#include <QList>
 
 class QAction;
 class QLabel;
@@ -15,6 +15,7 @@ class QStackedWidget;
 class DataGrid;
 class TBackupService;
 class TDeadlineBoard;
+struct TMainView;
 
 // The deadline board follows the seven views of the tables; it is no table index.
 inline constexpr int DeadlinesView = 7;
@@ -136,10 +137,13 @@ private:
     QString FIniFileName;
     QString FHelpFile;
     QStackedWidget *FStack = nullptr;
-    std::array<DataGrid *, 8> FGrids{};
+    // Runs the current view's add, edit or delete command, where it has one.
+    void RunViewCommand(void (TFormMain::*TMainView::*command)());
+
+    QList<DataGrid *> FGrids;   // one per view, in the table's order
+    QList<bool> FKeepLayout;    // a view's layout is saved once it was shown or restored
     TBackupService *FBackups = nullptr;
     TDeadlineBoard *FBoard = nullptr;
-    bool FKeepDeadlineLayout = false; // restored at start or shown since
 };
 
 // The one main window of the program.

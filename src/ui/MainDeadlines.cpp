@@ -1,5 +1,6 @@
 // The deadline board's commands and the status bar of the main window.
 #include "ui/Main.h"
+#include "ui/MainViews.h"
 
 #include "acts/ActGlademark.h"
 #include "cuts/CutDeadline.h"
@@ -42,12 +43,10 @@ void TFormMain::FollowStatus()
 {
     if (!DBModule)
         return;
-    QList<TDataList *> lists;
-    for (int view = ActsId; view <= PowersID; ++view)
-        lists << DBModule->ListOf(view);
-    if (FBoard)
-        lists << FBoard->List;
-    for (TDataList *list : lists) {
+    for (const TMainView &view : MainViews()) {
+        TDataList *list = view.list(*this);
+        if (!list)
+            continue;
         connect(list, &TDataList::reset, this, &TFormMain::UpdateStatus);
         connect(list, &TDataList::rowsInserted, this, &TFormMain::UpdateStatus);
         connect(list, &TDataList::rowsRemoved, this, &TFormMain::UpdateStatus);
