@@ -369,24 +369,12 @@ bool TFormAct::CheckValues()
     return ShowFailedRules(this, ui->PageControl, ActChecks(in), LineEnd);
 }
 
-void TFormAct::StoreShownFigures()
-{
-    // A number field shows its value within its bounds; the act stores what it shows.
-    TDataList *acts = DMAct->Acts();
-    if (!acts->isEditing())
-        return;
-    for (NumberEdit *e : findChildren<NumberEdit *>()) {
-        const QString column = FActLink->columnOf(e);
-        if (!column.isEmpty() && (acts->isNull(column) ? e->value() != 0 : acts->asFloat(column) != e->value()))
-            acts->setValue(column, e->value());
-    }
-}
-
 bool TFormAct::SaveAct()
 {
+    // The checks and the save see what the fields show, a number still being typed too.
+    FActLink->storeShown();
     if (!CheckValues())
         return false;
-    StoreShownFigures();
     return DMAct->PostAct();
 }
 

@@ -54,7 +54,6 @@ private:
     void VolumeChange();
     void VolumeCutChange();
     void VolumeNotFChange();
-    void StoreShownFigures();
     void EditPersonBtnClick();
     void DeletePersonBtnClick();
     void ClearOtherBtnClick();

@@ -79,7 +79,12 @@ void TDMAct::DataModuleCreate()
     connect(acts, &TDataList::stateChanged, this, &TDMAct::FollowAct);
     connect(acts, &TDataList::reset, this, &TDMAct::FollowAct);
     connect(acts, &TDataList::rowChanged, this, &TDMAct::FollowAct);
-    connect(acts, &TDataList::pendingValueChanged, this, &TDMAct::FollowAct);
+    // Of the values typed into the pending row only its keys move the lists.
+    connect(acts, &TDataList::pendingValueChanged, this, [this, acts](int column) {
+        const QString name = acts->columnNames().value(column);
+        if (name.compare(kKey, Qt::CaseInsensitive) == 0 || name.compare(QStringLiteral("ID_POWER"), Qt::CaseInsensitive) == 0)
+            FollowAct();
+    });
 }
 
 TDataList *TDMAct::Acts() const

@@ -339,8 +339,7 @@ bool TFormCut::Validate()
 void TFormCut::PostValues()
 {
     // A number being typed counts, as if its field had been left.
-    if (auto *edit = qobject_cast<NumberEdit *>(focusWidget()))
-        Q_EMIT edit->editingFinished();
+    FLink->storeShown();
     if (!Validate())
         return;
     // A failed save has shown its message; the dialog stays open with the input.

@@ -56,39 +56,61 @@ void TDataLink::loadColumn(int column)
             loadBinding(b);
 }
 
+QVariant TDataLink::shownForm(const Binding &b) const
+{
+    const QMetaProperty p = b.field->metaObject()->property(b.property);
+    const bool hasRow = FList->isOpen() && FList->hasField(b.column) && (FList->isEditing() || FList->currentRow() >= 0);
+    const int type = p.metaType().id();
+    if (type == QMetaType::QString)
+        return hasRow ? FList->asString(b.column) : QString();
+    if (type == QMetaType::Double)
+        return hasRow ? FList->asFloat(b.column) : 0.0;
+    if (type == QMetaType::Int)
+        return hasRow ? FList->asInteger(b.column) : 0;
+    if (type == QMetaType::LongLong)
+        return hasRow ? FList->value(b.column).toLongLong() : 0;
+    if (type == QMetaType::Bool)
+        return hasRow && FList->asBoolean(b.column);
+    if (type == QMetaType::QDate)
+        return (hasRow ? FList->asDateTime(b.column) : TDateTime()).date();
+    if (type == QMetaType::QDateTime)
+        return (hasRow ? FList->asDateTime(b.column) : TDateTime()).toQDateTime();
+    if (p.metaType() == QMetaType::fromType<TDateTime>())
+        return QVariant::fromValue(hasRow ? FList->asDateTime(b.column) : TDateTime());
+    return hasRow ? FList->value(b.column) : QVariant();
+}
+
 void TDataLink::loadBinding(const Binding &b)
 {
     if (!b.field || !FList)
         return;
     const QMetaProperty p = b.field->metaObject()->property(b.property);
-    QVariant v;
-    const bool hasRow = FList->isOpen() && FList->hasField(b.column) && (FList->isEditing() || FList->currentRow() >= 0);
-    const int type = p.metaType().id();
-    if (type == QMetaType::QString) {
-        v = hasRow ? FList->asString(b.column) : QString();
-    } else if (type == QMetaType::Double) {
-        v = hasRow ? FList->asFloat(b.column) : 0.0;
-    } else if (type == QMetaType::Int) {
-        v = hasRow ? FList->asInteger(b.column) : 0;
-    } else if (type == QMetaType::LongLong) {
-        v = hasRow ? FList->value(b.column).toLongLong() : 0;
-    } else if (type == QMetaType::Bool) {
-        v = hasRow && FList->asBoolean(b.column);
-    } else if (type == QMetaType::QDate) {
-        v = (hasRow ? FList->asDateTime(b.column) : TDateTime()).date();
-    } else if (type == QMetaType::QDateTime) {
-        v = (hasRow ? FList->asDateTime(b.column) : TDateTime()).toQDateTime();
-    } else if (p.metaType() == QMetaType::fromType<TDateTime>()) {
-        v = QVariant::fromValue(hasRow ? FList->asDateTime(b.column) : TDateTime());
-    } else {
-        v = hasRow ? FList->value(b.column) : QVariant();
-    }
+    const QVariant v = shownForm(b);
     if (p.read(b.field) == v && p.read(b.field).isNull() == v.isNull())
         return;
     const bool was = FLoading;
     FLoading = true;
     p.write(b.field, v);
     FLoading = was;
+}
+
+void TDataLink::storeShown()
+{
+    if (!FList || !FList->isEditing())
+        return;
+    for (const Binding &b : std::as_const(FBindings)) {
+        if (!b.field)
+            continue;
+        const QMetaObject *mo = b.field->metaObject();
+        const int commit = mo->indexOfMethod("commit()");
+        if (commit < 0)
+            continue; // a field without typed text shows what it stored
+        mo->method(commit).invoke(b.field.data()); // stores through fieldChanged when it changes
+        const QVariant shown = mo->property(b.property).read(b.field);
+        const QVariant stored = shownForm(b);
+        if (shown != stored || shown.isNull() != stored.isNull())
+            storeBinding(b);
+    }
 }
 
 void TDataLink::storeBinding(const Binding &b)

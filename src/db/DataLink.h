@@ -28,6 +28,13 @@ public:
 
     // Shows the current row in every field.
     void load();
+    // Puts into the pending row what every field shows: text typed into a
+    // field not yet left (a field holding typed text apart from its value
+    // offers a commit() slot), and a value the field shows differently from
+    // the row, such as a number kept within the field's bounds. Called by a
+    // dialog before it checks and saves, so it checks and stores what the
+    // user sees.
+    void storeShown();
 
 private Q_SLOTS:
     void fieldChanged();
@@ -40,6 +47,7 @@ private:
     };
     void loadColumn(int column);
     void loadBinding(const Binding &b);
+    QVariant shownForm(const Binding &b) const; // the row's value as the field would show it
     void storeBinding(const Binding &b);
 
     QPointer<TDataList> FList;

@@ -37,8 +37,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
-private:
+public Q_SLOTS:
+    // Takes the typed text as the value (as leaving the field does); text
+    // that is no number gives way to the value shown before.
     void commit();
+
+private:
     double clamp(double value) const;
     double normalised(double value) const;
 

@@ -409,6 +409,24 @@ private Q_SLOTS:
         QCOMPARE(F->stored("SELECT VOLUMETIMBER_NF FROM INSPECTIONS WHERE ID_INSPECTION = :ID", id).toDouble(), 0.0);
     }
 
+    // A save by a key that leaves the focus in a number field (no focus-out)
+    // checks and stores the number as typed.
+    void numberTypedNotLeftIsSaved()
+    {
+        const int cut = F->site({{"VOLUMEMED", 20.0}, {"VOLUMEBRUSH", 5.0}});
+        openNew(cut);
+        fillValid();
+        w<NumberEdit>("VolumeMedCutEdit")->setValue(20);
+        w<NumberEdit>("VolumeFirewoodCutEdit")->setValue(4.5);
+        addViolation(10);
+        w<NumberEdit>("VolumeBushNotFEdit")->setText("0,5"); // typed, not yet left
+        const int actID = DMAct->ActID();
+        Form->accept();
+        QCOMPARE(Form->result(), int(QDialog::Accepted));
+        QCOMPARE(F->stored("SELECT VOLUME_NF FROM INSPECTIONS WHERE ID_INSPECTION = :ID", {{"ID", actID}}).toDouble(),
+                 0.5);
+    }
+
     void assessmentGroupsFollowTheSite_data()
     {
         QTest::addColumn<QVariantMap>("site");

@@ -140,6 +140,44 @@ private Q_SLOTS:
         }
     }
 
+    // What the fields show is what a save stores: text typed into a number not
+    // yet left, a stored number the field keeps within its bounds, and nothing
+    // more (a field showing the row's own value writes nothing).
+    void storeShownTakesWhatTheFieldsShow_data()
+    {
+        QTest::addColumn<QString>("typed");    // into the amount, not left; empty: nothing typed
+        QTest::addColumn<double>("maximum");   // the amount's upper bound
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("typed, not left") << "7,25" << 1000.0 << true << 7.25;
+        QTest::newRow("typed with a group separator") << "1 234,5" << 10000.0 << true << 1234.5;
+        QTest::newRow("typed, no number: the value shown before") << "7,2,5" << 1000.0 << false << 12.5;
+        QTest::newRow("kept within the bounds") << "" << 10.0 << true << 10.0;
+        QTest::newRow("nothing changed") << "" << 1000.0 << false << 12.5;
+    }
+
+    void storeShownTakesWhatTheFieldsShow()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, maximum);
+        QFETCH(bool, modified);
+        QFETCH(double, stored);
+        TDataLink link(FList.get());
+        auto f = bindAll(link);
+        f->amount.setRange(0, maximum);
+        FList->edit();
+        if (!typed.isEmpty())
+            f->amount.setText(typed); // the field keeps its focus: no editingFinished
+        link.storeShown();
+        QCOMPARE(FList->isModified(), modified);
+        QCOMPARE(FList->asFloat(QStringLiteral("AMOUNT")), stored);
+        // The other fields wrote nothing of their own.
+        QCOMPARE(FList->asString(QStringLiteral("DAY")), QStringLiteral("2024-05-17 09:30:00"));
+        QCOMPARE(FList->value(QStringLiteral("ID_USER")).toInt(), 1);
+        FList->post();
+        QCOMPARE(this->stored(QStringLiteral("AMOUNT"), 1).toDouble(), stored);
+    }
+
     void programChangesShowInFields()
     {
         TDataLink link(FList.get());
