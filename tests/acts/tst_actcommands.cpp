@@ -1,7 +1,7 @@
 // The main window's act commands: deleting with its question and refusal,
 // silence on an empty acts view, and "Вставка" → "Акт освидетельствования"
 // through the felling-site chooser into the act dialog.
-#include "ActFixture.h"
+#include "ActModulesFixture.h"
 
 #include "cuts/CutSelect.h"
 #include "support/ModalDriver.h"
@@ -16,7 +16,7 @@ class TestActCommands : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ActFixture> F;
+    std::unique_ptr<ActModulesFixture> F;
     std::unique_ptr<TFormMain> Window;
 
     void trigger(const char *name)
@@ -29,7 +29,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        F = std::make_unique<ActFixture>();
+        F = std::make_unique<ActModulesFixture>();
         Window = std::make_unique<TFormMain>();
     }
 

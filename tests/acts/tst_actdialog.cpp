@@ -1,7 +1,7 @@
 // The act dialog and the violation dialog with real widgets on a real
 // database file: the 21 checks, the deviation's colour, the close question, a
 // failed save, the violation dialog's rules and wheel, and ActPropertyShow.
-#include "ActFixture.h"
+#include "ActModulesFixture.h"
 
 #include "acts/ActGlademark.h"
 #include "acts/ActViolationProperty.h"
@@ -63,7 +63,7 @@ class TestActDialog : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ActFixture> F;
+    std::unique_ptr<ActModulesFixture> F;
     std::unique_ptr<TFormAct> Form;
     int FPower = 0;
 
@@ -110,7 +110,7 @@ private:
 private Q_SLOTS:
     void init()
     {
-        F = std::make_unique<ActFixture>();
+        F = std::make_unique<ActModulesFixture>();
         FPower = F->power("2024-01-01 00:00:00", "2024-12-31 00:00:00");
     }
 

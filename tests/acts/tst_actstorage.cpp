@@ -2,7 +2,7 @@
 // and their defaults, deleting an act with its violations and its site's flag
 // in one transaction, saving with the flag, violations, and the answers the
 // checks rely on.
-#include "ActFixture.h"
+#include "ActModulesFixture.h"
 
 #include "db/DataList.h"
 #include "foundation/Errors.h"
@@ -14,7 +14,7 @@ class TestActStorage : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ActFixture> F;
+    std::unique_ptr<ActModulesFixture> F;
     TDataList *Acts() { return DBModule->Acts; }
 
     // Opens a new act of the site in the editing module, as the act dialog does.
@@ -35,7 +35,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { F = std::make_unique<ActFixture>(); }
+    void init() { F = std::make_unique<ActModulesFixture>(); }
     void cleanup()
     {
         TDateTime::setClock({});

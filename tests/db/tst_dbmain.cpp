@@ -4,6 +4,7 @@
 #include "db/Transaction.h"
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
+#include "support/RegisterRows.h"
 #include "support/TestDatabase.h"
 
 #include <QFileInfo>
@@ -18,10 +19,8 @@ namespace {
 
 void addCut(const TestDatabase &db, int id)
 {
-    db.exec(QStringLiteral("INSERT INTO CUTS (ID_CUT, YEAR, ID_REGION, ID_DISTRICT, ID_FORESTRY, ID_SUBFORESTRY, "
-                           "COMPARTMENT, STAND, CUT, ID_CUTKIND, ID_CUTTYPE, ID_ACCOUNTINGTYPE, ID_CLEANING) "
-                           "VALUES (:ID, 2024, 4, 11, 61, 519, '1', '2', 1, 1, 1, 1, 3)"),
-            {{QStringLiteral("ID"), id}});
+    // No forest user on an empty register; the place is what the tests read back.
+    RegisterRows(db).site({{"ID_CUT", id}, {"ID_USER", QVariant()}, {"COMPARTMENT", "1"}, {"STAND", "2"}});
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The printed act: the text of the rendered PDF against expected files, values
 // that look like markup printing literally, the template against the record,
 // the exports, the preview dialog, and the main window's print command.
-#include "ActFixture.h"
+#include "PrintedActs.h"
 #include "db/DBMain.h"
 #include "db/DataList.h"
 #include "foundation/BasicTypes.h"
@@ -147,7 +147,7 @@ private Q_SLOTS:
     {
         FMessages = std::make_unique<MessageRecorder>();
         FDb = std::make_unique<TestDatabase>();
-        FillActFixture(*FDb);
+        AddPrintedActs(*FDb);
         FShown.clear();
         FPdf.clear();
         SetReportPreview([this](QTextDocument &document) {

@@ -1,7 +1,7 @@
 // The print record of an act: every composed text, the empty and missing
 // values, the bounds that decide the sentences, the violations beside it, and
 // what a build leaves behind when there is nothing to build or it fails.
-#include "ActFixture.h"
+#include "PrintedActs.h"
 #include "db/DBMain.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         FMessages = std::make_unique<MessageRecorder>();
         FDb = std::make_unique<TestDatabase>();
-        FillActFixture(*FDb);
+        AddPrintedActs(*FDb);
     }
 
     void cleanup()

@@ -1,7 +1,7 @@
 // The keyboard in every dialog, with real widgets on a real database file: Tab
 // follows the form as it is read, every field's label carries an Alt letter of
 // its own, and Insert, Enter and Delete in a dialog's grid do what its buttons do.
-#include "../acts/ActFixture.h"
+#include "../acts/ActModulesFixture.h"
 
 #include "acts/ActGlademark.h"
 #include "acts/ActViolationProperty.h"
@@ -90,7 +90,7 @@ class TestDialogKeys : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ActFixture> F;
+    std::unique_ptr<ActModulesFixture> F;
     std::unique_ptr<TDMPerson> FPersonDm;
     std::unique_ptr<TDMPower> FPowerDm;
     std::unique_ptr<QDialog> Form;
@@ -211,7 +211,7 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { F = std::make_unique<ActFixture>(); }
+    void init() { F = std::make_unique<ActModulesFixture>(); }
 
     void cleanup()
     {

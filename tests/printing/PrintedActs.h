@@ -5,7 +5,7 @@
 // Two acts on fixed dates, so that the printed text never changes with the day:
 // act 1 with three violations, act 2 (a thinning) with none. Everything else
 // comes from the reference rows of a new installation.
-inline void FillActFixture(const TestDatabase &db)
+inline void AddPrintedActs(const TestDatabase &db)
 {
     db.exec("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО «Нарочанский лес»'), (2, 'ЧТУП «БелЛесТорг»')");
     db.exec("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, ID_POST, FAMILY_NAME, NAME, PATRO_NAME) VALUES "
