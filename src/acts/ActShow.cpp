@@ -1,5 +1,5 @@
 // Opening the act dialog for a new act or for the act selected in the main window.
-#include "ActGlademark.h"
+#include "acts/ActDialog.h"
 
 #include "DBAct.h"
 #include "cuts/CutSelect.h"

@@ -2,7 +2,7 @@
 #include "ui/Main.h"
 #include "ui/MainViews.h"
 
-#include "acts/ActGlademark.h"
+#include "acts/ActDialog.h"
 #include "cuts/CutDeadline.h"
 #include "cuts/DeadlineBoard.h"
 #include "db/DBMain.h"

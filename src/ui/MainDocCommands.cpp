@@ -1,7 +1,7 @@
 // Add, edit, delete and print commands of the acts and felling-sites views.
 #include "ui/Main.h"
 
-#include "acts/ActGlademark.h"
+#include "acts/ActDialog.h"
 #include "cuts/CutProperty.h"
 #include "cuts/DBCut.h"
 #include "db/DBMain.h"

@@ -3,7 +3,7 @@
 // failed save, the violation dialog's rules and wheel, and ActPropertyShow.
 #include "ActModulesFixture.h"
 
-#include "acts/ActGlademark.h"
+#include "acts/ActDialog.h"
 #include "acts/ActViolationProperty.h"
 #include "db/DataList.h"
 #include "support/Keyboard.h"

@@ -3,7 +3,7 @@
 // its own, and Insert, Enter and Delete in a dialog's grid do what its buttons do.
 #include "../acts/ActModulesFixture.h"
 
-#include "acts/ActGlademark.h"
+#include "acts/ActDialog.h"
 #include "acts/ActViolationProperty.h"
 #include "cuts/CleaningProperty.h"
 #include "cuts/CutProperty.h"

@@ -1,6 +1,6 @@
-#include "ActGlademark.h"
+#include "acts/ActDialog.h"
 
-#include "ui_ActGlademark.h"
+#include "ui_ActDialog.h"
 
 #include "ActChecks.h"
 #include "ActViolationProperty.h"
