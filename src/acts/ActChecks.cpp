@@ -13,12 +13,6 @@ constexpr qint64 MaxNotificationDays = 5;
 constexpr double MinDensity = 0.1;
 constexpr double NotHauledLimit = 0.001;
 
-// "%0.3f" with the user's decimal separator and no group separators.
-QString Fixed3(double value)
-{
-    return QString::number(value, 'f', 3).replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
-
 } // namespace
 
 qint64 WholeDaysBetween(const TDateTime &a, const TDateTime &b)
@@ -89,7 +83,7 @@ TFailedRules ActChecks(const TActCheckInput &in)
         {"20", in.notHauled > NotHauledLimit && !in.violationNotHauled,
          QStringLiteral("На лесосеке зафиксирована не вывезенная древесина, требуется указать нарушение \"Не "
                         "вывезенная с лесосеки древесина\" и объем %1 м.куб.")
-             .arg(Fixed3(in.notHauled)),
+             .arg(FixedStr(in.notHauled, 3)),
          violations, nullptr},
         {"21", in.areaCut > in.siteArea && !in.violationBoundaries,
          QStringLiteral("Площадь рубки больше площади лесосеки. ")

@@ -7,6 +7,7 @@
 #include "DBAct.h"
 #include "db/DBMain.h"
 #include "db/DataLink.h"
+#include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "refs/PersonProperty.h"
 #include "widgets/Command.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\n\r");
 
 // Fixed identifiers and limits of the checks.
 constexpr int ViolationBoundaries = 4;

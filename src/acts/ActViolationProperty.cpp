@@ -3,6 +3,7 @@
 #include "ui_ActViolationProperty.h"
 
 #include "DBAct.h"
+#include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/LookupBox.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\n\r");
 
 int ColumnOf(const QAbstractItemModel *model, const QString &name)
 {

@@ -4,6 +4,7 @@
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
+#include "foundation/BasicTypes.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
 
@@ -18,16 +19,6 @@ TDMAct *DMAct = nullptr;
 namespace {
 
 const QString kKey = QStringLiteral("ID_INSPECTION");
-const QString LineEnd = QStringLiteral("\n\r");
-
-// A number as C's "%.Nf" with the user's decimal separator: no group
-// separators, halves rounded away from zero on the value's decimal digits.
-QString Fixed(double value, int decimals)
-{
-    const double factor = std::pow(10.0, decimals);
-    const double rounded = std::round(value * factor) / factor;
-    return QString::number(rounded, 'f', decimals).replace(QLatin1Char('.'), QLocale().decimalPoint());
-}
 
 } // namespace
 
@@ -289,7 +280,7 @@ QString TDMAct::CutInfo() const
            + QStringLiteral("квартал %1 выдел %2 лесосека %3")
                  .arg(Cuts->asString(QStringLiteral("COMPARTMENT")), Cuts->asString(QStringLiteral("STAND")),
                       Cuts->asString(QStringLiteral("CUT")))
-           + LineEnd + QStringLiteral("площадь %1 га").arg(Fixed(Cuts->asFloat(QStringLiteral("AREA")), 1))
+           + LineEnd + QStringLiteral("площадь %1 га").arg(FixedStr(Cuts->asFloat(QStringLiteral("AREA")), 1))
            + LineEnd + QStringLiteral("%1 рубка").arg(Cuts->asString(QStringLiteral("CUTKIND_NAME"))) + LineEnd
            + QStringLiteral("лесопользователь: %1").arg(Cuts->asString(QStringLiteral("USER_NAME")));
 }

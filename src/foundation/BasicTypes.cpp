@@ -202,3 +202,10 @@ void TProgramOptions::SaveToIni(const QString &AFileName) const
     ini.WriteInteger(kSection, QStringLiteral("SubForestryID"), FSubForestryID);
     ini.UpdateFile();
 }
+
+QString FixedStr(double value, int decimals)
+{
+    const double factor = std::pow(10.0, decimals);
+    const double rounded = std::round(value * factor) / factor;
+    return QString::number(rounded, 'f', decimals).replace(QLatin1Char('.'), QLocale().decimalPoint());
+}

@@ -159,6 +159,14 @@ public:
 
 QString CleaningOperationToStr(int Code);
 
+// The line break between the parts of the program's messages and of the act's
+// composed texts ("\n\r", as they have always been written).
+inline const QString LineEnd = QStringLiteral("\n\r");
+
+// A number as "%.Nf" with the user's decimal separator: no group separators,
+// halves rounded away from zero.
+QString FixedStr(double value, int decimals);
+
 // The default territorial place of the user's work, kept in the INI file.
 class TProgramOptions
 {

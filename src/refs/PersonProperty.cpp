@@ -4,6 +4,7 @@
 
 #include "DBPerson.h"
 #include "db/DBMain.h"
+#include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/LookupBox.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\n\r");
 
 // Closes a drop-down that is still open, taking its highlighted entry.
 void TakeOpenDropDown(LookupBox *box)

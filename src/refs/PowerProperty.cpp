@@ -3,6 +3,7 @@
 #include "ui_PowerProperty.h"
 
 #include "DBPower.h"
+#include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/DateEdit.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString LineEnd = QStringLiteral("\n\r");
 
 int ColumnOf(const QAbstractItemModel *model, const QString &name)
 {

@@ -18,6 +18,8 @@ private Q_SLOTS:
     void inRangeEdges();
     void percentStrRounding_data();
     void percentStrRounding();
+    void fixedStr_data();
+    void fixedStr();
     void sums_data();
     void sums();
     void clampingSetters();
@@ -118,6 +120,29 @@ void TestBasicTypes::percentStrRounding()
     QFETCH(double, fact);
     QFETCH(QString, text);
     QCOMPARE(TPercentCalculator::PercentStr(plan, fact), text);
+}
+
+// Numbers in messages and composed texts: the user's comma, no group
+// separators, a fixed count of decimals.
+void TestBasicTypes::fixedStr_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("comma") << 3.1 << 1 << "3,1";
+    QTest::newRow("no group separator") << 12345.5 << 1 << "12345,5";
+    QTest::newRow("padded") << 0.5 << 3 << "0,500";
+    QTest::newRow("half away from zero") << 2.25 << 1 << "2,3";
+    QTest::newRow("negative half") << -0.125 << 2 << "-0,13";
+    QTest::newRow("whole") << 7.0 << 0 << "7";
+}
+
+void TestBasicTypes::fixedStr()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(FixedStr(value, decimals), text);
 }
 
 void TestBasicTypes::sums_data()
