@@ -55,7 +55,8 @@ void TFormCutSelect::FormCreate()
 {
     FCutsList = new TDataList(DBModule->MainConnection, this);
     FCutsList->setSql(CUTS_LIST);
-    FCutsList->open();
+    // The sites view has read every site already: a copy of its rows opens at once.
+    FCutsList->openCopyOf(*DBModule->Cuts);
 
     DataGrid *grid = ui->CutsGrid;
     // Widths that let all eleven columns show on a 1366-pixel screen.

@@ -118,6 +118,19 @@ bool TDataList::isLoading() const
     return FLoader && FLoader->isLoading(this);
 }
 
+void TDataList::openCopyOf(TDataList &source)
+{
+    waitLoaded();
+    if (isOpen())
+        return;
+    source.waitLoaded();
+    if (!source.isOpen() || source.FSql != FSql || source.FParams != FParams) {
+        open();
+        return;
+    }
+    adoptRows(source.FStore.copy());
+}
+
 void TDataList::waitLoaded()
 {
     if (!FLoader)

@@ -53,6 +53,10 @@ public:
     // Raises AppError (the engine's message) when the statement fails, or when
     // a :NAME of the statement has no value (QtSql would bind NULL silently).
     void open();
+    // Opens on a copy of the rows of another list read by the same statement
+    // with the same parameters, without reading them again; a list that is
+    // not open (or reads something else) is read the usual way.
+    void openCopyOf(TDataList &source);
     void close();
     bool isOpen() const { return FState != State::Inactive; }
     // Being read in the background (see TBackgroundLoad): closed until its rows arrive.

@@ -211,6 +211,23 @@ void TRowStore::appendFrom(sqlite3_stmt *stmt)
     ++FRows;
 }
 
+TRowStore TRowStore::copy() const
+{
+    TRowStore other;
+    other.FNames = FNames;
+    other.FRows = FRows;
+    other.FColumns.reserve(FColumns.size());
+    for (const auto &col : FColumns) {
+        auto c = std::make_unique<Column>();
+        c->slot = col->slot;
+        c->type = col->type;
+        c->texts = col->texts; // implicitly shared byte arrays
+        c->interning = false;  // the lookup table views this store's bytes
+        other.FColumns.push_back(std::move(c));
+    }
+    return other;
+}
+
 void TRowStore::finish()
 {
     for (auto &col : FColumns) {

@@ -30,6 +30,9 @@ public:
     // Raises AppError with the engine's message.
     static TRowStore read(sqlite3 *db, const QString &sql, const QVariantMap &params, const QVariantList &extra = {});
 
+    // A copy of every row; the texts are shared with this store, not copied.
+    TRowStore copy() const;
+
     void clear();
     // Takes the column names of a prepared statement; clears the rows.
     void setColumns(sqlite3_stmt *stmt);

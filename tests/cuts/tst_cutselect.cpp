@@ -9,6 +9,8 @@
 #include "widgets/DataGrid.h"
 
 #include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -186,6 +188,39 @@ private Q_SLOTS:
         QCOMPARE(rows, 3);
         QVERIFY(!filterShown);
         FILTERDOWN = false;
+    }
+
+    // The chooser shows the sites the program has read already: it opens while
+    // another program holds the register, and it moves no row of the sites view.
+    void opensOnTheSitesAlreadyRead()
+    {
+        addSites();
+        startModule();
+        DBModule->Cuts->waitLoaded();
+        QVERIFY(DBModule->Cuts->locate(QStringLiteral("ID_CUT"), 9));
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-program"));
+        other.setDatabaseName(FDb->path());
+        QVERIFY(other.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QList<int> keys;
+        ModalDriver driver([&](QDialog *d) {
+            TDataList *list = qobject_cast<TFormCutSelect *>(d)->CutsList();
+            for (int row = 0; row < list->rowCount(); ++row) {
+                list->setCurrentRow(row);
+                keys << list->asInteger(QStringLiteral("ID_CUT"));
+            }
+            child<QPushButton>(d, "OkBtn")->click();
+        });
+        const int chosen = CutSelectShow(3);
+        QSqlQuery(other).exec(QStringLiteral("ROLLBACK"));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
+        QCOMPARE(keys, (QList<int>{3, 5, 9}));
+        QCOMPARE(chosen, 9); // the chooser's last row
+        QVERIFY(FMessages->texts().isEmpty());
+        QCOMPARE(DBModule->Cuts->asInteger(QStringLiteral("ID_CUT")), 9);
+        QCOMPARE(DBModule->Cuts->rowCount(), 3);
     }
 
     void emptyRegisterDisablesOk()
