@@ -1,20 +1,82 @@
 #include "widgets/GridExport.h"
 
+#include "widgets/CellText.h"
 #include "widgets/DataGrid.h"
+#include "widgets/XlsxBook.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-QList<QStringList> GridTable(const DataGrid &grid, bool selectedOnly)
+namespace {
+
+// The grid's shown columns in their order on screen.
+QList<int> shownColumns(const DataGrid &grid)
 {
     const QHeaderView *header = grid.horizontalHeader();
-    const QAbstractItemModel *model = grid.model();
     QList<int> columns;
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical))
             columns << logical;
     }
+    return columns;
+}
+
+const GridModel *gridModelOf(const DataGrid &grid)
+{
+    const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(grid.model());
+    return qobject_cast<const GridModel *>(proxy ? proxy->sourceModel() : grid.model());
+}
+
+} // namespace
+
+QVariant GridCellValue(const DataGrid &grid, int viewRow, int column)
+{
+    const QModelIndex index = grid.model()->index(viewRow, column);
+    const QVariant raw = index.data(Qt::EditRole);
+    switch (raw.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return raw;
+    case QMetaType::QString:
+        if (const GridModel *model = gridModelOf(grid); model && model->showsDates(column)
+            && CellText::isIsoDate(raw.toString().toUtf8()))
+            return QDate::fromString(raw.toString().left(10), Qt::ISODate);
+        break;
+    default:
+        break;
+    }
+    return index.data(Qt::DisplayRole).toString();
+}
+
+void WriteGridXlsx(const DataGrid &grid, const QString &fileName, const QString &sheetName)
+{
+    const QList<int> columns = shownColumns(grid);
+    QStringList titles;
+    QList<int> widths;
+    for (int c : columns) {
+        titles << grid.columns().value(c).title;
+        widths << grid.columnWidth(c);
+    }
+    TXlsxBook book(fileName);
+    book.addSheet(sheetName, titles, widths);
+    const int rows = grid.model()->rowCount();
+    QVariantList cells;
+    for (int row = 0; row < rows; ++row) {
+        cells.clear();
+        for (int c : columns)
+            cells << GridCellValue(grid, row, c);
+        book.addRow(cells);
+    }
+    book.close();
+}
+
+QList<QStringList> GridTable(const DataGrid &grid, bool selectedOnly)
+{
+    const QAbstractItemModel *model = grid.model();
+    const QList<int> columns = shownColumns(grid);
     QList<QStringList> table;
     QStringList titles;
     for (int c : columns)
