@@ -9,7 +9,35 @@
 
 #include <xlsxwriter.h>
 
+#ifndef Q_OS_WIN
+#include <clocale>
+#include <locale.h>
+#endif
+
 namespace {
+
+// The library writes its numbers (cell values, widths, margins) with the C
+// library's printf, which under the user's Russian locale writes a decimal
+// comma and so a file no reader takes. While a call into it runs, this
+// thread's numbers are the C locale's.
+class CNumbers
+{
+public:
+#ifndef Q_OS_WIN
+    CNumbers() : FC(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr))), FOld(FC ? uselocale(FC) : nullptr) {}
+    ~CNumbers()
+    {
+        if (FC) {
+            uselocale(FOld);
+            freelocale(FC);
+        }
+    }
+
+private:
+    locale_t FC;
+    locale_t FOld;
+#endif
+};
 
 QString shownPath(const QString &fileName)
 {
@@ -45,6 +73,7 @@ QString sheetName(QString name, const QStringList &taken)
 
 TXlsxBook::TXlsxBook(const QString &fileName) : FFileName(fileName), FPartName(fileName + QStringLiteral(".part"))
 {
+    const CNumbers numbers;
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
@@ -72,6 +101,7 @@ TXlsxBook::~TXlsxBook()
 
 void TXlsxBook::addSheet(const QString &name, const QStringList &titles, const QList<int> &widths)
 {
+    const CNumbers numbers;
     const QString unique = sheetName(name, FSheetNames);
     FSheetNames << unique;
     FSheet = workbook_add_worksheet(FBook, unique.toUtf8().constData());
@@ -92,6 +122,7 @@ void TXlsxBook::addRow(const QVariantList &cells, bool bold)
 {
     if (!FSheet)
         addSheet(QString(), {});
+    const CNumbers numbers;
     const auto row = lxw_row_t(FRow++);
     for (int c = 0; c < cells.size(); ++c) {
         const QVariant &cell = cells[c];
@@ -138,6 +169,7 @@ void TXlsxBook::close()
         return;
     if (FSheetNames.isEmpty())
         addSheet(QString(), {});
+    const CNumbers numbers;
     const lxw_error error = workbook_close(FBook);
     FBook = nullptr;
     if (error != LXW_NO_ERROR) {

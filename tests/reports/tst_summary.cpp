@@ -5,6 +5,7 @@
 #include "db/DBMain.h"
 #include "foundation/DateTime.h"
 #include "foundation/Errors.h"
+#include "foundation/FileUtils.h"
 #include "printing/ActPrint.h"
 #include "printing/ActReport.h"
 #include "reports/PeriodSummary.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -353,7 +355,7 @@ void TestSummary::printedPage()
     // The acts begin on a page of their own.
     QVERIFY(text.contains('\f'));
     QVERIFY(text.section('\f', 0, 0).contains(QStringLiteral("Итого")));
-    QVERIFY(!text.section('\f', 0, 0).contains(QStringLiteral("Перечень актов")));
+    QVERIFY2(text.section(QChar(0x0c), 1, 1).trimmed().startsWith(QStringLiteral("Перечень актов")), qPrintable(text));
 }
 
 void TestSummary::templateFaults_data()
@@ -485,7 +487,12 @@ void TestSummary::window()
     QCOMPARE(int(series->barSets()[0]->sum()), int(e.acts.size()));
     QCOMPARE(int(series->barSets()[1]->sum()), cases);
 
-    // The preview shows the printed summary.
+    // The preview shows the printed summary, laid out by the template beside the program.
+    QVERIFY(QDir().mkpath(g.dir.filePath("bin")) && QDir().mkpath(g.dir.filePath("Reports")));
+    QVERIFY(QFile::copy(QStringLiteral(GLADEMARK_REPORTS_TEMPLATE), g.dir.filePath("Reports/Svod.html")));
+    TPathFinder paths(g.dir.path(), g.dir.filePath("bin"));
+    TPathFinder *const oldPaths = std::exchange(SystemPath, &paths);
+    const auto restorePaths = qScopeGuard([oldPaths] { SystemPath = oldPaths; });
     QString shown;
     const TReportPreview old = SetReportPreview([&shown](QTextDocument &document) { shown = document.toPlainText(); });
     form.Preview();

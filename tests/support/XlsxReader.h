@@ -17,7 +17,8 @@ inline QJsonObject ReadXlsx(const QString &file)
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral("python3"), {QStringLiteral(GLADEMARK_TEST_SUPPORT_DIR "/xlsxdump.py"), file});
+    // The system interpreter: python3-openpyxl is installed for it, not for one a user may put first on PATH.
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(GLADEMARK_TEST_SUPPORT_DIR "/xlsxdump.py"), file});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {{QStringLiteral("error"), QString::fromUtf8(p.readAllStandardError()) + p.errorString()}};
     return QJsonDocument::fromJson(p.readAllStandardOutput()).object();

@@ -98,12 +98,12 @@ void TestSpreadsheet::actsViewAsShown()
     const QString lastDate = rows[rows.size() - 1].toArray()[0].toObject().value("value").toString();
     QVERIFY(firstDate >= lastDate);
 
-    // As wide as on screen (the file keeps widths in characters of about 7 pixels, plus 5).
+    // As wide as on screen (the file keeps widths in characters of 7 pixels).
     const QJsonObject widths = sheet.value("widths").toObject();
     for (int c = 0; c < logical.size(); ++c) {
         const QString letter = QString(QChar('A' + c));
         const double px = grid->columnWidth(logical[c]);
-        QVERIFY2(std::abs(widths.value(letter).toDouble() - (px - 5) / 7.0) < 0.6, qPrintable(letter));
+        QVERIFY2(std::abs(widths.value(letter).toDouble() - px / 7.0) < 0.3, qPrintable(letter));
     }
 }
 
