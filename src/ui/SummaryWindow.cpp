@@ -30,6 +30,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTextDocument>
+#include <QTimer>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -173,7 +174,7 @@ TFormSummary::TFormSummary(QWidget *parent) : QDialog(parent)
     FChart = new QChartView(this);
     FChart->setObjectName(QStringLiteral("MonthChart"));
     FChart->setRenderHint(QPainter::Antialiasing);
-    FChart->setMinimumWidth(320);
+    FChart->setMinimumWidth(300);
 
     auto *split = new QSplitter(Qt::Horizontal, this);
     split->addWidget(FKinds);
@@ -251,10 +252,10 @@ void TFormSummary::Show(TPeriodSummary summary)
     FSummary = std::move(summary);
     FActsModel->setActs(&FSummary.Acts);
     QStringList heading = SummaryHeading(FSummary);
-    heading.removeLast();
-    FHeading->setText(QStringLiteral("%1<br><b>%2</b>")
-                          .arg(heading.join(QStringLiteral(";&nbsp; ")).toHtmlEscaped(),
-                               SummaryHeading(FSummary).constLast().toHtmlEscaped()));
+    const QString sites = heading.takeLast();
+    for (QString &part : heading)
+        part = part.toHtmlEscaped();
+    FHeading->setText(QStringLiteral("%1<br><b>%2</b>").arg(heading.join(QStringLiteral("; &nbsp;")), sites.toHtmlEscaped()));
     ShowKinds();
     ShowChart();
     // Fitted to the first rows: the whole list of a year would be measured cell by cell.
@@ -282,10 +283,17 @@ void TFormSummary::ShowKinds()
             FKinds->setItem(r - 1, c, item);
         }
     }
-    FKinds->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
-    for (int c = 1; c < FKinds->columnCount(); ++c)
-        FKinds->horizontalHeader()->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    // The kind's name takes the room; the figures keep narrow columns under titles in two lines.
+    QHeaderView *header = FKinds->horizontalHeader();
+    header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    header->setMinimumHeight(3 * header->fontMetrics().height() + 8);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < FKinds->columnCount(); ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        FKinds->setColumnWidth(c, header->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+    }
     FKinds->resizeRowsToContents();
+    QTimer::singleShot(0, FKinds, [this] { FKinds->resizeRowsToContents(); }); // again at the width it is shown at
 }
 
 void TFormSummary::ShowChart()
@@ -297,7 +305,7 @@ void TFormSummary::ShowChart()
     for (const TSummaryMonth &m : FSummary.Months) {
         *acts << m.Acts;
         *violations << m.Violations;
-        months << m.Month.toString(QStringLiteral("MM.yyyy"));
+        months << m.Month.toString(QStringLiteral("MM.yy"));
         most = std::max({most, m.Acts, m.Violations});
     }
     auto *series = new QBarSeries;
@@ -309,6 +317,10 @@ void TFormSummary::ShowChart()
     chart->setTitle(QStringLiteral("Акты и нарушения по месяцам"));
     auto *x = new QBarCategoryAxis;
     x->append(months);
+    x->setLabelsAngle(-90); // a year and more of months side by side
+    QFont small = x->labelsFont();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    x->setLabelsFont(small);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
