@@ -6,7 +6,7 @@
 // years). It times, for the last year: reading the summary, showing it in its
 // window (tables and chart), and the printed summary (the template filled and
 // laid out, then every page printed to a PDF, as the preview draws them); for
-// the quarter the same. Then the XLSX export of the whole acts view (as the
+// the quarter the same. First the XLSX export of the whole acts view (as the
 // main window shows it) with the memory it took. Goals: summary and window
 // within 1 s; the XLSX export within 3 s and 100 MB more memory.
 
@@ -48,6 +48,8 @@ QString seconds(qint64 ns)
     return QString::number(ns / 1e9, 'f', 3) + QStringLiteral(" s");
 }
 
+// Reads the summary of a period and shows it in its window; then, when asked,
+// the printed summary.
 void period(QTextStream &out, TDBModule &module, const QString &what, const QDate &from, const QDate &to,
             const QString &templ, const QString &pdf)
 {
@@ -59,25 +61,26 @@ void period(QTextStream &out, TDBModule &module, const QString &what, const QDat
     const int acts = int(summary.Acts.size());
     const int cases = summary.Total.Cases;
     t.restart();
-    {
-        TFormSummary form;
-        form.Show(std::move(summary));
-        form.show();
-        QApplication::processEvents();
-        const qint64 shown = t.nsecsElapsed();
-        out << what << ": " << acts << " acts, " << cases << " violations\n";
-        out << "  summary read               " << seconds(build) << "\n";
-        out << "  window with table and chart " << seconds(shown) << "\n";
-        out << "  read + window              " << seconds(build + shown) << "  (goal 1 s)\n";
-        t.restart();
-        std::unique_ptr<QTextDocument> document = SummaryDocument(templ, form.Summary());
-        const qint64 laid = t.nsecsElapsed();
-        t.restart();
-        WriteActPdf(*document, pdf);
-        out << "  printed summary: filled and laid out " << seconds(laid) << ", pages to PDF " << seconds(t.nsecsElapsed())
-            << "\n";
-        out.flush();
-    }
+    TFormSummary form;
+    form.Show(std::move(summary));
+    form.show();
+    QApplication::processEvents();
+    const qint64 shown = t.nsecsElapsed();
+    out << what << ": " << acts << " acts, " << cases << " violations\n";
+    out << "  summary read                " << seconds(build) << "\n";
+    out << "  window with table and chart " << seconds(shown) << "\n";
+    out << "  read + window               " << seconds(build + shown) << "  (goal 1 s)\n";
+    out.flush();
+    if (pdf.isEmpty())
+        return;
+    t.restart();
+    std::unique_ptr<QTextDocument> document = SummaryDocument(templ, form.Summary());
+    out << "  printed summary: filled and laid out " << seconds(t.nsecsElapsed());
+    out.flush();
+    t.restart();
+    WriteActPdf(*document, pdf);
+    out << ", " << document->pageCount() << " pages to PDF " << seconds(t.nsecsElapsed()) << "\n";
+    out.flush();
 }
 
 } // namespace
@@ -102,12 +105,6 @@ int main(int argc, char *argv[])
 
     TDBModule module(path);
     DBModule = &module;
-    const QDate today = QDate::currentDate();
-    period(out, module, QStringLiteral("the last year"), today.addYears(-1).addDays(1), today, templ,
-           dir.filePath(QStringLiteral("year.pdf")));
-    period(out, module, QStringLiteral("this quarter"), QuarterStart(today), QuarterEnd(today), templ,
-           dir.filePath(QStringLiteral("quarter.pdf")));
-
     // The acts view as the main window shows it.
     module.MainInspections->waitLoaded();
     DataGrid grid;
@@ -135,6 +132,15 @@ int main(int argc, char *argv[])
         << QFileInfo(xlsx).size() / 1024 << " KB\n";
     out << "  memory: " << before / 1024 << " MB before, peak " << peak / 1024 << " MB (at most "
         << (peak - before) / 1024 << " MB more; goal 100)\n";
+    const QDate today = QDate::currentDate();
+    const QDate yearAgo = today.addYears(-1).addDays(1);
+    period(out, module, QStringLiteral("the last year"), yearAgo, today, templ, QString());
+    period(out, module, QStringLiteral("this quarter"), QuarterStart(today), QuarterEnd(today), templ,
+           dir.filePath(QStringLiteral("quarter.pdf")));
+    // Last: a year of this register is some thousand printed pages.
+    period(out, module, QStringLiteral("the last year, printed"), yearAgo, today, templ,
+           dir.filePath(QStringLiteral("year.pdf")));
+
     DBModule = nullptr;
     return 0;
 }

@@ -31,24 +31,39 @@ const GridModel *gridModelOf(const DataGrid &grid)
 
 } // namespace
 
-QVariant GridCellValue(const DataGrid &grid, int viewRow, int column)
+namespace {
+
+// A cell's raw value as a spreadsheet takes it.
+QVariant typedValue(const QVariant &raw, bool dateColumn)
 {
-    const QModelIndex index = grid.model()->index(viewRow, column);
-    const QVariant raw = index.data(Qt::EditRole);
     switch (raw.typeId()) {
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Double:
         return raw;
     case QMetaType::QString:
-        if (const GridModel *model = gridModelOf(grid); model && model->showsDates(column)
-            && CellText::isIsoDate(raw.toString().toUtf8()))
-            return QDate::fromString(raw.toString().left(10), Qt::ISODate);
-        break;
+        if (dateColumn) {
+            const QString text = raw.toString();
+            if (CellText::isIsoDate(text.toUtf8()))
+                return QDate::fromString(text.left(10), Qt::ISODate);
+            return text;
+        }
+        return raw;
     default:
-        break;
+        return CellText::shown(raw, dateColumn);
     }
-    return index.data(Qt::DisplayRole).toString();
+}
+
+} // namespace
+
+QVariant GridCellValue(const DataGrid &grid, int viewRow, int column)
+{
+    const GridModel *model = gridModelOf(grid);
+    const TDataList *list = model ? model->list() : nullptr;
+    const int field = model ? model->fieldOf(column) : -1;
+    if (!list || field < 0)
+        return QString();
+    return typedValue(list->value(grid.listRow(viewRow), field), model->showsDates(column));
 }
 
 void WriteGridXlsx(const DataGrid &grid, const QString &fileName, const QString &sheetName)
@@ -62,12 +77,22 @@ void WriteGridXlsx(const DataGrid &grid, const QString &fileName, const QString 
     }
     TXlsxBook book(fileName);
     book.addSheet(sheetName, titles, widths);
-    const int rows = grid.model()->rowCount();
+    // Each column's field and kind once; the rows straight from the list in the grid's order.
+    const GridModel *model = gridModelOf(grid);
+    const TDataList *list = model ? model->list() : nullptr;
+    QList<int> fields;
+    QList<bool> dates;
+    for (int c : columns) {
+        fields << (model ? model->fieldOf(c) : -1);
+        dates << (model && model->showsDates(c));
+    }
+    const int rows = list ? grid.model()->rowCount() : 0;
     QVariantList cells;
     for (int row = 0; row < rows; ++row) {
+        const int listRow = grid.listRow(row);
         cells.clear();
-        for (int c : columns)
-            cells << GridCellValue(grid, row, c);
+        for (int i = 0; i < fields.size(); ++i)
+            cells << (fields[i] < 0 ? QVariant() : typedValue(list->value(listRow, fields[i]), dates[i]));
         book.addRow(cells);
     }
     book.close();

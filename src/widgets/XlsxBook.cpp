@@ -24,17 +24,20 @@ class CNumbers
 {
 public:
 #ifndef Q_OS_WIN
-    CNumbers() : FC(newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr))), FOld(FC ? uselocale(FC) : nullptr) {}
+    CNumbers() : FOld(numbers() ? uselocale(numbers()) : nullptr) {}
     ~CNumbers()
     {
-        if (FC) {
+        if (FOld)
             uselocale(FOld);
-            freelocale(FC);
-        }
     }
 
 private:
-    locale_t FC;
+    // Made once and kept: every row of a long export switches to it.
+    static locale_t numbers()
+    {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", locale_t(nullptr));
+        return c;
+    }
     locale_t FOld;
 #endif
 };
