@@ -24,6 +24,7 @@ const QString HELP_FILE_NAME = QStringLiteral("Glademark.chm");
 const QString E_CREATE_DIR = QStringLiteral("Неудалось создать папку %1");
 const QString E_PROGRAMDATA_DIR_NOT_FOUND = QStringLiteral("Каталог для хранения настроек программы не найден.");
 const QString REPORT_FILE_NAME = QStringLiteral("Standart.fr3");
+const QString SUMMARY_REPORT_FILE_NAME = QStringLiteral("Svod.html");
 
 TPathFinder *SystemPath = nullptr;
 
@@ -96,9 +97,9 @@ QString TPathFinder::ReportFile(int ReportID) const
     return QStringLiteral("%1/../Reports/%2").arg(FExeDir, ReportFileName(ReportID));
 }
 
-QString TPathFinder::ReportFileName(int)
+QString TPathFinder::ReportFileName(int ID)
 {
-    return REPORT_FILE_NAME;
+    return ID == SUMMARY_REPORT_ID ? SUMMARY_REPORT_FILE_NAME : REPORT_FILE_NAME;
 }
 
 #ifndef Q_OS_WIN

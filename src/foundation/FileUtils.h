@@ -13,6 +13,9 @@ extern const QString HELP_FILE_NAME;
 extern const QString E_CREATE_DIR;
 extern const QString E_PROGRAMDATA_DIR_NOT_FOUND;
 extern const QString REPORT_FILE_NAME;
+// Report 1 beside the act (report 0): the period summary, whose template an enterprise may adapt.
+inline constexpr int SUMMARY_REPORT_ID = 1;
+extern const QString SUMMARY_REPORT_FILE_NAME;
 
 class TPathFinder
 {

@@ -78,10 +78,7 @@ void TInspectionPrintForm::ShowReport()
                                       QStringLiteral("Акт освидетельствования № %1")
                                           .arg(FDBI->AsInteger(QStringLiteral("ID_INSPECTION"))));
     }
-    if (installedPreview())
-        installedPreview()(*FDocument);
-    else
-        ShowActPreview(*FDocument, QApplication::activeWindow());
+    ShowReportPreview(*FDocument, QApplication::activeWindow());
 }
 
 void InspectionPrint(const QString &FileName)
@@ -95,7 +92,15 @@ void InspectionPrint(const QString &FileName)
     form.ShowReport();
 }
 
-void ShowActPreview(QTextDocument &document, QWidget *parent)
+void ShowReportPreview(QTextDocument &document, QWidget *parent, const TSpreadsheetExport &spreadsheet)
+{
+    if (installedPreview())
+        installedPreview()(document);
+    else
+        ShowActPreview(document, parent, spreadsheet);
+}
+
+void ShowActPreview(QTextDocument &document, QWidget *parent, const TSpreadsheetExport &spreadsheet)
 {
     QPrinter printer(QPrinter::HighResolution);
     SetupActPage(printer);
@@ -126,6 +131,12 @@ void ShowActPreview(QTextDocument &document, QWidget *parent)
             exportAct(&dialog, document, QStringLiteral("Экспорт в ODT"),
                       QStringLiteral("Текст OpenDocument (*.odt)"), QStringLiteral(".odt"), WriteActOdt);
         });
+        if (spreadsheet) {
+            QAction *xlsx = bar->addAction(QStringLiteral("XLSX"));
+            xlsx->setObjectName(QStringLiteral("ExportXlsx"));
+            xlsx->setToolTip(QStringLiteral("Экспорт в XLSX"));
+            QObject::connect(xlsx, &QAction::triggered, &dialog, [&dialog, spreadsheet] { spreadsheet(&dialog); });
+        }
     }
 
     // The dialog fits the page on showing; the act opens at its real size.

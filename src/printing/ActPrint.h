@@ -46,6 +46,14 @@ private:
 // builds the print record and shows the preview. Without an act it does nothing.
 void InspectionPrint(const QString &FileName);
 
+// Asked by the preview's "XLSX" button to write the report's figures as a
+// spreadsheet (it asks for the file itself); the dialog is its parent.
+using TSpreadsheetExport = std::function<void(QWidget *dialog)>;
+
 // The modal preview at 100 %, with the system's print dialog and export of the
-// act to PDF and to ODF text.
-void ShowActPreview(QTextDocument &document, QWidget *parent = nullptr);
+// act to PDF and to ODF text, and to XLSX when a spreadsheet export is given.
+void ShowActPreview(QTextDocument &document, QWidget *parent = nullptr, const TSpreadsheetExport &spreadsheet = {});
+
+// Shows a laid-out report in the preview installed by SetReportPreview, or
+// else in ShowActPreview.
+void ShowReportPreview(QTextDocument &document, QWidget *parent, const TSpreadsheetExport &spreadsheet = {});

@@ -193,18 +193,20 @@ QString RenderActHtml(const QString &templateText, const TInspectionRecord &reco
     for (int i = 0; i < defs.size(); ++i)
         data.Fields.emplace_back(utf8(defs.at(i).Name),
                                  record.RecordCount() > 0 ? utf8(recordText(record, i)) : std::string());
+    TReportList rows{"DBV", "нарушения", "нарушений", {}, {}, {}};
     for (const QString &column : violations.columnNames())
-        data.Columns.push_back(utf8(column));
-    data.Columns.push_back("LINE");
+        rows.Columns.push_back(utf8(column));
+    rows.Columns.push_back("LINE");
     if (violations.isOpen()) {
         for (int row = 0; row < violations.rowCount(); ++row) {
             std::vector<std::string> values;
             for (int c = 0; c < violations.columnNames().size(); ++c)
                 values.push_back(utf8(violationText(violations.value(row, c))));
             values.push_back(std::to_string(row + 1));
-            data.Rows.push_back(std::move(values));
+            rows.Rows.push_back(std::move(values));
         }
     }
+    data.Lists.push_back(std::move(rows));
     return QString::fromStdString(RenderReport(utf8(templateText), data));
 }
 

@@ -17,7 +17,6 @@ namespace {
 using Data = kainjow::mustache::data;
 
 constexpr int kMaxProblems = 10;
-const std::string kRows = "DBV";
 
 QString q(const std::string &s)
 {
@@ -55,9 +54,9 @@ std::size_t escapedSize(const std::string &s)
 }
 
 // Sizes add up without overflow; anything past the limit is just "too big".
-std::size_t bounded(double bytes)
+std::size_t bounded(double bytes, std::size_t limit)
 {
-    return bytes > double(kMaxReportBytes) ? kMaxReportBytes + 1 : std::size_t(bytes);
+    return bytes > double(limit) ? limit + 1 : std::size_t(bytes);
 }
 
 struct OpenSection {
@@ -70,17 +69,21 @@ struct OpenSection {
 class Checker
 {
 public:
-    Checker(const std::string &text, const TReportData &data) : FText(text)
+    Checker(const std::string &text, const TReportData &data) : FText(text), FData(data), FLimit(data.MaxReportBytes)
     {
         for (const auto &[name, value] : data.Fields)
             FFieldBytes.emplace(name, escapedSize(value));
-        for (std::size_t c = 0; c < data.Columns.size(); ++c) {
-            std::size_t most = 0;
-            for (const auto &row : data.Rows)
-                most = std::max(most, c < row.size() ? escapedSize(row[c]) : 0);
-            FColumnBytes.emplace(data.Columns[c], most);
+        FColumnBytes.resize(data.Lists.size());
+        for (std::size_t l = 0; l < data.Lists.size(); ++l) {
+            const TReportList &list = data.Lists[l];
+            FListIndex.emplace(list.Name, l);
+            for (std::size_t c = 0; c < list.Columns.size(); ++c) {
+                std::size_t most = 0;
+                for (const auto &row : list.Rows)
+                    most = std::max(most, c < row.size() ? escapedSize(row[c]) : 0);
+                FColumnBytes[l].emplace(list.Columns[c], most);
+            }
         }
-        FRowCount = data.Rows.size();
     }
 
     void run()
@@ -97,15 +100,15 @@ public:
                             .arg(FStack[i].inverted ? '^' : '#')
                             .arg(q(FStack[i].name))
                             .arg(FStack[i].line));
-        if (FProblems.isEmpty() && FStack.front().bytes > kMaxReportBytes) {
+        if (FProblems.isEmpty() && FStack.front().bytes > FLimit) {
             if (FCulprit.empty())
-                problem(QStringLiteral("отчет по нему вышел бы больше %1 МБ").arg(kMaxReportBytes / (1024 * 1024)));
+                problem(QStringLiteral("отчет по нему вышел бы больше %1 МБ").arg(FLimit / (1024 * 1024)));
             else
                 problem(QStringLiteral("секция {{#%1}} в строке %2 повторяется так часто, что отчет вышел бы больше "
                                        "%3 МБ")
                             .arg(q(FCulprit))
                             .arg(FCulpritLine)
-                            .arg(kMaxReportBytes / (1024 * 1024)));
+                            .arg(FLimit / (1024 * 1024)));
         }
     }
 
@@ -125,21 +128,28 @@ private:
         return FLine;
     }
 
-    void addBytes(std::size_t bytes) { FStack.back().bytes = bounded(double(FStack.back().bytes) + bytes); }
+    void addBytes(std::size_t bytes) { FStack.back().bytes = bounded(double(FStack.back().bytes) + bytes, FLimit); }
 
-    bool insideRows() const
+    // The list a section repeats, or nullptr for a section over a field.
+    const TReportList *listOf(const OpenSection &section) const
     {
-        return std::any_of(FStack.begin(), FStack.end(),
-                           [](const OpenSection &s) { return s.name == kRows && !s.inverted; });
+        if (section.inverted)
+            return nullptr;
+        const auto it = FListIndex.find(section.name);
+        return it == FListIndex.end() ? nullptr : &FData.Lists[it->second];
     }
 
     // What a name prints at most where it stands; false when it is not given there.
+    // The innermost open list is asked first, as the template library does.
     bool lookUp(const std::string &name, std::size_t &bytes) const
     {
-        if (insideRows()) {
-            if (auto it = FColumnBytes.find(name); it != FColumnBytes.end()) {
-                bytes = it->second;
-                return true;
+        for (auto s = FStack.rbegin(); s != FStack.rend(); ++s) {
+            if (const TReportList *list = listOf(*s)) {
+                const auto &columns = FColumnBytes[FListIndex.at(list->Name)];
+                if (auto it = columns.find(name); it != columns.end()) {
+                    bytes = it->second;
+                    return true;
+                }
             }
         }
         if (auto it = FFieldBytes.find(name); it != FFieldBytes.end()) {
@@ -152,11 +162,11 @@ private:
     void checkName(const std::string &name, int line, bool section)
     {
         std::size_t bytes = 0;
-        if (name == kRows) {
+        if (const auto it = FListIndex.find(name); it != FListIndex.end()) {
             if (!section)
-                problem(QStringLiteral("список нарушений {{%1}} в строке %2 печатается только секцией "
-                                       "{{#%1}}...{{/%1}}")
-                            .arg(q(name))
+                problem(QStringLiteral("список %1 {{%2}} в строке %3 печатается только секцией "
+                                       "{{#%2}}...{{/%2}}")
+                            .arg(q(FData.Lists[it->second].Items), q(name))
                             .arg(line));
             return;
         }
@@ -165,11 +175,14 @@ private:
                 addBytes(bytes);
             return;
         }
-        if (FColumnBytes.count(name))
-            problem(QStringLiteral("поле нарушения «%1» в строке %2 стоит вне секции {{#%3}}")
-                        .arg(q(name))
+        const auto owner = std::find_if(FData.Lists.begin(), FData.Lists.end(), [&name](const TReportList &list) {
+            return std::find(list.Columns.begin(), list.Columns.end(), name) != list.Columns.end();
+        });
+        if (owner != FData.Lists.end())
+            problem(QStringLiteral("поле %1 «%2» в строке %3 стоит вне секции {{#%4}}")
+                        .arg(q(owner->Item), q(name))
                         .arg(line)
-                        .arg(q(kRows)));
+                        .arg(q(owner->Name)));
         else if (FUnknown.insert(name).second) // each name once, however often it is used
             problem(QStringLiteral("неизвестное поле «%1» в строке %2").arg(q(name)).arg(line));
     }
@@ -203,9 +216,10 @@ private:
             return;
         }
         FStack.pop_back();
-        const double times = section.name == kRows && !section.inverted ? double(FRowCount) : 1.0;
-        const std::size_t total = bounded(double(section.bytes) * times);
-        if (total > kMaxReportBytes && FCulprit.empty()) {
+        const TReportList *list = listOf(section);
+        const double times = list ? double(list->Rows.size()) : 1.0;
+        const std::size_t total = bounded(double(section.bytes) * times, FLimit);
+        if (total > FLimit && FCulprit.empty()) {
             FCulprit = section.name;
             FCulpritLine = section.line;
         }
@@ -285,9 +299,11 @@ private:
     }
 
     const std::string &FText;
+    const TReportData &FData;
+    const std::size_t FLimit;
     std::unordered_map<std::string, std::size_t> FFieldBytes;
-    std::unordered_map<std::string, std::size_t> FColumnBytes;
-    std::size_t FRowCount = 0;
+    std::unordered_map<std::string, std::size_t> FListIndex;
+    std::vector<std::unordered_map<std::string, std::size_t>> FColumnBytes; // per list
     std::vector<OpenSection> FStack;
     std::unordered_set<std::string> FUnknown;
     QStringList FProblems;
@@ -318,14 +334,23 @@ std::string RenderReport(const std::string &text, const TReportData &data)
     Data context{Data::type::object};
     for (const auto &[name, value] : data.Fields)
         context.set(name, value);
-    Data rows{Data::type::list};
-    for (const auto &row : data.Rows) {
-        Data item{Data::type::object};
-        for (std::size_t c = 0; c < data.Columns.size() && c < row.size(); ++c)
-            item.set(data.Columns[c], row[c]);
-        rows.push_back(item);
+    for (const TReportList &list : data.Lists) {
+        std::vector<bool> flag;
+        for (const std::string &column : list.Columns)
+            flag.push_back(std::find(list.Flags.begin(), list.Flags.end(), column) != list.Flags.end());
+        Data rows{Data::type::list};
+        for (const auto &row : list.Rows) {
+            Data item{Data::type::object};
+            for (std::size_t c = 0; c < list.Columns.size() && c < row.size(); ++c) {
+                if (flag[c])
+                    item.set(list.Columns[c], Data(row[c].empty() ? Data::type::bool_false : Data::type::bool_true));
+                else
+                    item.set(list.Columns[c], row[c]);
+            }
+            rows.push_back(item);
+        }
+        context.set(list.Name, rows);
     }
-    context.set(kRows, rows);
 
     std::string html = view.render(context);
     if (!view.is_valid())

@@ -164,6 +164,9 @@ void TFormMain::CreateActions()
     filePrint->setIconText(filePrint->text()); // the tool bar would drop the dots
     QAction *fileExportCsv =
         act("FileExportCsv", QStringLiteral("Экспорт в CSV..."), [this] { ExportCsvCommand(); });
+    QAction *fileExportXlsx =
+        act("FileExportXlsx", QStringLiteral("Экспорт в XLSX..."), [this] { ExportXlsxCommand(); });
+    QAction *fileSummary = act("FileSummary", QStringLiteral("Сводная ведомость..."), [this] { SummaryCommand(); });
     QAction *editCopy = act("EditCopy", QStringLiteral("Копировать"), [this] { CopyRows(); });
     editCopy->setShortcut(QKeySequence::Copy);
     QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
@@ -190,6 +193,8 @@ void TFormMain::CreateActions()
     QMenu *file = menuBar()->addMenu(QStringLiteral("Файл"));
     file->addAction(filePrint);
     file->addAction(fileExportCsv);
+    file->addAction(fileExportXlsx);
+    file->addAction(fileSummary);
     file->addAction(fileCompress);
     file->addAction(fileBackups);
     file->addSeparator();

@@ -90,6 +90,11 @@ public:
     void ExportCsvCommand();
     // Writes the current view as shown to a ';'-separated file; raises when it cannot.
     void ExportCsv(const QString &fileName) const;
+    // "Файл", "Экспорт в XLSX...": the same as a spreadsheet with typed cells (MainExport.cpp).
+    void ExportXlsxCommand();
+    void ExportXlsx(const QString &fileName) const;
+    // "Файл", "Сводная ведомость...": the period summary window (MainReports.cpp).
+    void SummaryCommand();
     // "Правка", "Копировать": the selected rows with the titles, tab-separated, onto the clipboard.
     void CopyRows() const;
     QLabel *DueStatus = nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/Errors.h"
 #include "widgets/DataGrid.h"
 #include "widgets/GridExport.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -44,4 +45,26 @@ void TFormMain::CopyRows() const
     const QList<QStringList> table = GridTable(*grid, true);
     if (table.size() > 1) // rows besides the titles
         QApplication::clipboard()->setText(TabText(table));
+}
+
+void TFormMain::ExportXlsxCommand()
+{
+    if (!GridOf(CurrentView()))
+        return;
+    const QString caption = ViewSelector->currentItem() ? ViewSelector->currentItem()->text() : QString();
+    const QString fileName = QFileDialog::getSaveFileName(this, QStringLiteral("Экспорт в XLSX"),
+                                                          QDir::home().filePath(caption + QStringLiteral(".xlsx")),
+                                                          QStringLiteral("Книга Excel (*.xlsx)"));
+    if (!fileName.isEmpty())
+        ExportXlsx(fileName);
+}
+
+void TFormMain::ExportXlsx(const QString &fileName) const
+{
+    const DataGrid *grid = GridOf(CurrentView());
+    if (!grid)
+        return;
+    const TWaitCursor wait(QStringLiteral("Экспорт в XLSX..."));
+    const QString caption = ViewSelector->currentItem() ? ViewSelector->currentItem()->text() : QString();
+    WriteGridXlsx(*grid, fileName, caption);
 }

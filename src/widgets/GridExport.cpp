@@ -1,20 +1,107 @@
 #include "widgets/GridExport.h"
 
+#include "widgets/CellText.h"
 #include "widgets/DataGrid.h"
+#include "widgets/XlsxBook.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-QList<QStringList> GridTable(const DataGrid &grid, bool selectedOnly)
+namespace {
+
+// The grid's shown columns in their order on screen.
+QList<int> shownColumns(const DataGrid &grid)
 {
     const QHeaderView *header = grid.horizontalHeader();
-    const QAbstractItemModel *model = grid.model();
     QList<int> columns;
     for (int v = 0; v < header->count(); ++v) {
         const int logical = header->logicalIndex(v);
         if (!header->isSectionHidden(logical))
             columns << logical;
     }
+    return columns;
+}
+
+const GridModel *gridModelOf(const DataGrid &grid)
+{
+    const auto *proxy = qobject_cast<const QSortFilterProxyModel *>(grid.model());
+    return qobject_cast<const GridModel *>(proxy ? proxy->sourceModel() : grid.model());
+}
+
+} // namespace
+
+namespace {
+
+// A cell's raw value as a spreadsheet takes it.
+QVariant typedValue(const QVariant &raw, bool dateColumn)
+{
+    switch (raw.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return raw;
+    case QMetaType::QString:
+        if (dateColumn) {
+            const QString text = raw.toString();
+            if (CellText::isIsoDate(text.toUtf8()))
+                return QDate::fromString(text.left(10), Qt::ISODate);
+            return text;
+        }
+        return raw;
+    default:
+        return CellText::shown(raw, dateColumn);
+    }
+}
+
+} // namespace
+
+QVariant GridCellValue(const DataGrid &grid, int viewRow, int column)
+{
+    const GridModel *model = gridModelOf(grid);
+    const TDataList *list = model ? model->list() : nullptr;
+    const int field = model ? model->fieldOf(column) : -1;
+    if (!list || field < 0)
+        return QString();
+    return typedValue(list->value(grid.listRow(viewRow), field), model->showsDates(column));
+}
+
+void WriteGridXlsx(const DataGrid &grid, const QString &fileName, const QString &sheetName)
+{
+    const QList<int> columns = shownColumns(grid);
+    QStringList titles;
+    QList<int> widths;
+    for (int c : columns) {
+        titles << grid.columns().value(c).title;
+        widths << grid.columnWidth(c);
+    }
+    TXlsxBook book(fileName);
+    book.addSheet(sheetName, titles, widths);
+    // Each column's field and kind once; the rows straight from the list in the grid's order.
+    const GridModel *model = gridModelOf(grid);
+    const TDataList *list = model ? model->list() : nullptr;
+    QList<int> fields;
+    QList<bool> dates;
+    for (int c : columns) {
+        fields << (model ? model->fieldOf(c) : -1);
+        dates << (model && model->showsDates(c));
+    }
+    const int rows = list ? grid.model()->rowCount() : 0;
+    QVariantList cells;
+    for (int row = 0; row < rows; ++row) {
+        const int listRow = grid.listRow(row);
+        cells.clear();
+        for (int i = 0; i < fields.size(); ++i)
+            cells << (fields[i] < 0 ? QVariant() : typedValue(list->value(listRow, fields[i]), dates[i]));
+        book.addRow(cells);
+    }
+    book.close();
+}
+
+QList<QStringList> GridTable(const DataGrid &grid, bool selectedOnly)
+{
+    const QAbstractItemModel *model = grid.model();
+    const QList<int> columns = shownColumns(grid);
     QList<QStringList> table;
     QStringList titles;
     for (int c : columns)

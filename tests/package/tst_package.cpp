@@ -132,6 +132,7 @@ void TestPackage::files_data()
     QTest::newRow("initdb") << Prefix + "/bin/glademark-initdb" << exe << QString();
     // Reports beside the program's folder, the manual inside it.
     QTest::newRow("template") << Prefix + "/Reports/Standart.fr3" << file << QString();
+    QTest::newRow("summary template") << Prefix + "/Reports/Svod.html" << file << QString();
     QTest::newRow("manual") << Prefix + "/bin/help/index.html" << file << QString();
     QTest::newRow("manual picture") << Prefix + "/bin/help/images/main-acts.png" << file << QString();
     QTest::newRow("menu entry") << "/usr/share/applications/glademark.desktop" << file << QString();

@@ -1,6 +1,6 @@
 // Not a test: starts the program's window on the database of
 // GLADEMARK_COMMON_APPDATA and saves a picture of every view, the settings
-// dialog and the About box into the folder given, for a person to look at.
+// dialog, the About box and the period summary into the folder given, for a person to look at.
 #include "db/DBMain.h"
 #include "foundation/FileUtils.h"
 #include "ui/About.h"
@@ -8,12 +8,14 @@
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/Options.h"
+#include "ui/SummaryWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/LookupBox.h"
 
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTest>
 
 #include <memory>
@@ -72,6 +74,18 @@ int main(int argc, char *argv[])
             about.show();
             (void)QTest::qWaitForWindowExposed(&about);
             save(&about, dir, QStringLiteral("about"));
+        }
+        {
+            // The demo register's acts fall within the last two years.
+            TFormSummary summary(form.get());
+            const QDate today = QDate::currentDate();
+            summary.SetFilter({today.addYears(-2), today, ProgramOptions->ForestryID(), 0, 0});
+            summary.Build();
+            summary.show();
+            (void)QTest::qWaitForWindowExposed(&summary);
+            save(&summary, dir, QStringLiteral("summary"));
+            summary.findChild<QTabWidget *>()->setCurrentIndex(1);
+            save(&summary, dir, QStringLiteral("summary-acts"));
         }
         QMenu *menu = form->menuBar()->findChildren<QMenu *>().value(0);
         Q_UNUSED(menu);
