@@ -11,6 +11,7 @@
 // xvfb-run on a Release build. Not a test: the figures depend on the machine.
 
 #include "acts/DBAct.h"
+#include "cuts/CutSelect.h"
 #include "cuts/DBCut.h"
 #include "db/DBMain.h"
 #include "db/SqlScripts.h"
@@ -407,6 +408,20 @@ void Child::run()
         cpu.push_back(lastCpuMs);
     }
     row(QStringLiteral("find digits without a match, N=") + n, median(times, cpu), QStringLiteral("50"), QStringLiteral("—"));
+    // The site chooser of a new act, up to its rows in its grid.
+    times.clear();
+    cpu.clear();
+    int chooserRows = 0;
+    for (int i = 0; i < 3; ++i) {
+        times.push_back(timed([&] {
+            TFormCutSelect chooser;
+            chooser.SetValue(int(cutId));
+            chooserRows = chooser.CutsList()->rowCount();
+        }));
+        cpu.push_back(lastCpuMs);
+    }
+    row(QStringLiteral("site chooser's rows (%1), N=").arg(chooserRows) + n, median(times, cpu), QStringLiteral("300"),
+        floorText(engineMs(file, {CUTS_LIST})));
     row(QStringLiteral("peak memory (MB), N=") + n, double(peakMb()), QStringLiteral("250"), QStringLiteral("—"));
 }
 
