@@ -38,6 +38,9 @@
 #include <QtCharts/QChartView>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
+#include <memory>
+
 // The acts of the summary for the window's table; texts are made for the rows shown.
 class TSummaryActsModel : public QAbstractTableModel
 {
@@ -288,9 +291,15 @@ void TFormSummary::ShowKinds()
     header->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     header->setMinimumHeight(3 * header->fontMetrics().height() + 8);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A column is as wide as ten digits or its title's longest word, whichever is wider.
+    const QFontMetrics metrics = header->fontMetrics();
     for (int c = 1; c < FKinds->columnCount(); ++c) {
+        int width = metrics.horizontalAdvance(QStringLiteral("0000000000"));
+        const QTableWidgetItem *title = FKinds->horizontalHeaderItem(c);
+        for (const QString &word : (title ? title->text() : QString()).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            width = std::max(width, metrics.horizontalAdvance(word));
         header->setSectionResizeMode(c, QHeaderView::Fixed);
-        FKinds->setColumnWidth(c, header->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
+        FKinds->setColumnWidth(c, width + 12);
     }
     FKinds->resizeRowsToContents();
     QTimer::singleShot(0, FKinds, [this] { FKinds->resizeRowsToContents(); }); // again at the width it is shown at
@@ -318,6 +327,7 @@ void TFormSummary::ShowChart()
     auto *x = new QBarCategoryAxis;
     x->append(months);
     x->setLabelsAngle(-90); // a year and more of months side by side
+    x->setTruncateLabels(false); // upright labels are narrow: the width of a bar must not cut them
     QFont small = x->labelsFont();
     small.setPointSizeF(small.pointSizeF() * 0.8);
     x->setLabelsFont(small);
@@ -331,9 +341,9 @@ void TFormSummary::ShowChart()
     series->attachAxis(y);
     chart->legend()->setAlignment(Qt::AlignBottom);
 
-    QChart *old = FChart->chart();
-    FChart->setChart(chart); // the view owns the new chart
-    delete old;
+    // The view owns the new chart; the one it showed is ours to drop.
+    const std::unique_ptr<QChart> old(FChart->chart());
+    FChart->setChart(chart);
 }
 
 void TFormSummary::Preview()
