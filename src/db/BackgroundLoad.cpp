@@ -156,8 +156,10 @@ void TBackgroundLoad::deliver()
         FState->failedShown = true;
         // The lists after the failing one stay closed.
         for (auto &item : FState->items)
-            if (!item.delivered && item.list)
+            if (!item.delivered && item.list) {
                 item.list->setLoader(nullptr);
+                item.list->dropFirstRows();
+            }
         Q_EMIT failed(error);
     }
 }

@@ -88,15 +88,25 @@ void TDataList::open()
     adoptRows(std::move(store));
 }
 
-void TDataList::adoptRows(TRowStore &&store, std::optional<qint64> currentKey)
+void TDataList::takeStore(TRowStore &&store)
 {
-    Q_EMIT aboutToReset();
     FStore = std::move(store);
     FColumnIndex.clear();
     for (int i = 0; i < FStore.columnCount(); ++i)
         if (!FColumnIndex.contains(upper(FStore.columnNames()[i])))
             FColumnIndex.insert(upper(FStore.columnNames()[i]), i);
     rebuildVisible();
+}
+
+void TDataList::adoptRows(TRowStore &&store, std::optional<qint64> currentKey)
+{
+    // A row the user went to among the first rows stays current in the whole list.
+    qint64 firstRowsKey = 0;
+    if (FFirstRows && !currentKey && FCurrent > 0 && FStore.keyAt(rawRowOf(FCurrent), 0, firstRowsKey))
+        currentKey = firstRowsKey;
+    FFirstRows = false;
+    Q_EMIT aboutToReset();
+    takeStore(std::move(store));
     setState(State::Browse);
     FCurrent = FVisible.empty() ? -1 : 0;
     if (currentKey) {
@@ -146,6 +156,39 @@ void TDataList::waitLoaded()
         readAll(store, FSql);
         adoptRows(std::move(store));
     }
+}
+
+bool TDataList::showFirstRows(int count)
+{
+    if (isOpen() || !isLoading())
+        return false;
+    TRowStore store;
+    try {
+        readAll(store, QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(FSql), {count});
+    } catch (const std::exception &) {
+        return false; // the whole read tells what is wrong
+    }
+    Q_EMIT aboutToReset();
+    takeStore(std::move(store));
+    FCurrent = FVisible.empty() ? -1 : 0;
+    FFirstRows = true;
+    Q_EMIT reset();
+    Q_EMIT currentRowChanged(FCurrent);
+    return true;
+}
+
+void TDataList::dropFirstRows()
+{
+    if (!FFirstRows || isOpen())
+        return;
+    FFirstRows = false;
+    Q_EMIT aboutToReset();
+    FStore.clear();
+    FColumnIndex.clear();
+    FVisible.clear();
+    FCurrent = -1;
+    Q_EMIT reset();
+    Q_EMIT currentRowChanged(-1);
 }
 
 void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariantList &extra) const
@@ -212,6 +255,7 @@ void TDataList::close()
         FLoader = nullptr;
         loader->release(this);
     }
+    dropFirstRows();
     if (!isOpen())
         return;
     Q_EMIT aboutToReset();

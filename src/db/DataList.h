@@ -63,6 +63,14 @@ public:
     bool isLoading() const;
     // Blocks until a background read of this list is in (or reads it here).
     void waitLoaded();
+    // While the list is read in the background: its first `count` rows, read
+    // here in a few milliseconds, for a grid to show until the whole list is
+    // in. The list stays closed (nothing edits or counts these rows); false
+    // when it is not being read or the read fails.
+    bool showFirstRows(int count);
+    bool showsFirstRows() const { return FFirstRows; }
+    // Drops rows shown that way (the whole read failed).
+    void dropFirstRows();
     // Re-reads and finds the current row again by its first column; a closed list stays closed.
     void refresh();
     // Re-reads only the rows whose first column holds one of the keys: a row
@@ -154,6 +162,8 @@ private:
     void adoptRows(TRowStore &&store, std::optional<qint64> currentKey = std::nullopt);
     void readAll(TRowStore &store, const QString &sql, const QVariantList &extra = {}) const;
     void rebuildVisible();
+    // The rows of a read, with the index of their column names.
+    void takeStore(TRowStore &&store);
     void ensureTableInfo() const;
     void setState(State s);
     void masterMoved();
@@ -188,6 +198,7 @@ private:
     QString FMasterColumn;
     TDataListModel *FModel = nullptr;
     QPointer<TBackgroundLoad> FLoader;
+    bool FFirstRows = false; // the rows are the first of a list still being read
 };
 
 #include "db/DataListModel.h"

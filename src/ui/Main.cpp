@@ -46,6 +46,8 @@ const QString TFormMain::DeadlineGridSection = QStringLiteral("DeadlineGridSecti
 namespace {
 
 const QColor DueBackground(255, 182, 193);
+// More rows than a screen shows: read in milliseconds whatever the register's size.
+constexpr int FirstScreenRows = 100;
 const QColor InspectedText(0, 128, 0);
 
 // The colours of a row of a list of felling sites (the sites view, the board).
@@ -285,6 +287,9 @@ void TFormMain::FormCreate()
     if (DBModule)
         FBoard = new TDeadlineBoard(DBModule->Cuts, this);
     BindGrids();
+    // Unsorted, the acts view shows its first screenful before the whole list is in.
+    if (DBModule && InspectionsGrid->sortColumns().isEmpty())
+        DBModule->MainInspections->showFirstRows(FirstScreenRows);
     FollowStatus();
     SelectView(0);
 }

@@ -138,6 +138,13 @@ bool DataGrid::isLoading() const
     return l && l->isLoading();
 }
 
+void DataGrid::waitWholeList()
+{
+    // Sorting, filtering or finding among the first rows alone would mislead.
+    if (TDataList *l = list(); l && l->showsFirstRows())
+        l->waitLoaded();
+}
+
 void DataGrid::showLoading()
 {
     const bool loading = isLoading();
@@ -150,7 +157,9 @@ void DataGrid::showLoading()
         viewport()->unsetCursor();
         FLoadingPoll.stop();
     }
-    FLoading->setVisible(loading);
+    // The first rows of a list still being read show; the rest come under the busy cursor.
+    const TDataList *l = list();
+    FLoading->setVisible(loading && !(l && l->showsFirstRows()));
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)
@@ -234,6 +243,7 @@ void DataGrid::titleClicked(int column, bool addToSort)
 {
     if (column < 0 || column >= FColumns.size() || !FColumns[column].sortable)
         return;
+    waitWholeList();
     QList<SortKey> keys = FProxy->sortKeys();
     auto it = std::find_if(keys.begin(), keys.end(), [column](const SortKey &k) { return k.column == column; });
     if (addToSort && FMultiSort) {
@@ -295,6 +305,7 @@ void DataGrid::setFilterText(const QString &columnName, const QString &text)
 
 void DataGrid::applyFilters()
 {
+    waitWholeList();
     TDataList *l = list();
     if (!l)
         return;
@@ -335,6 +346,7 @@ void DataGrid::restyle()
 
 bool DataGrid::findNext(const QString &text, int column)
 {
+    waitWholeList();
     TDataList *l = list();
     if (!l)
         return false;

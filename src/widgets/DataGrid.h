@@ -100,6 +100,8 @@ private:
     void fitColumns();
     int titleWidth(int column) const;
     void showLoading();
+    // Waits for the whole list when the grid shows only its first rows.
+    void waitWholeList();
 
     GridModel *FModel;
     GridSortProxy *FProxy;

@@ -1,3 +1,4 @@
+#include "db/BackgroundLoad.h"
 #include "db/DBMain.h"
 #include "db/SqlError.h"
 #include "db/SqliteHandle.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void backgroundStartMatchesForeground();
     void writeDuringBackgroundStart();
     void backgroundStartWithoutInspectionsTable();
+    void firstRowsShowWhileTheListIsRead();
     void engineFailuresAreExplained_data();
     void engineFailuresAreExplained();
     void aListThatCannotBeReadAgainKeepsItsRows();
@@ -314,6 +316,34 @@ QStringList rowsOf(const TDataList &list)
 }
 
 } // namespace
+
+// The acts view's first rows show at once; the whole list replaces them and
+// keeps the row the user went to; nothing counts the first rows as the list.
+void TestDBMain::firstRowsShowWhileTheListIsRead()
+{
+    TestDatabase db(true);
+    MessageRecorder messages;
+    const int all = TDBModule(db.path()).MainInspections->rowCount();
+    QVERIFY(all > 3);
+    auto holdReader = std::make_unique<TWriteGate>();
+    TDBModule module(db.path(), nullptr, TDBModule::Loading::Background);
+    TDataList *acts = module.MainInspections;
+    QVERIFY(acts->isLoading());
+    QVERIFY(acts->showFirstRows(3));
+    QVERIFY(acts->showsFirstRows());
+    QVERIFY(!acts->isOpen());
+    QCOMPARE(acts->rowCount(), 3);
+    acts->setCurrentRow(2);
+    const qint64 chosen = acts->value(2, 0).toLongLong();
+
+    holdReader.reset();
+    QTRY_VERIFY(acts->isOpen());
+    QVERIFY(!acts->showsFirstRows());
+    QCOMPARE(acts->rowCount(), all);
+    QCOMPARE(acts->value(acts->currentRow(), 0).toLongLong(), chosen);
+    QVERIFY(!acts->showFirstRows(3)); // an open list is read as a whole
+    QVERIFY2(messages.messages().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
+}
 
 void TestDBMain::backgroundStartMatchesForeground()
 {
