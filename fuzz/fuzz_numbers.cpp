@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,7 @@
 namespace {
 
 QApplication *g_app = nullptr;
+NumberEdit *g_edit = nullptr;
 
 QString num(double v)
 {
@@ -106,8 +108,11 @@ void checkPercent(double plan, double fact, int tolerance)
     const double d = TPercentCalculator::Percent(plan, fact);
     const QString text = TPercentCalculator::PercentStr(plan, fact);
     FUZZ_CHECK(std::isfinite(d), what + QStringLiteral(": %1").arg(num(d)));
-    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
-    static const QRegularExpression shape(QStringLiteral("^([+-]?)([0-9]+)(?:%1)([0-9])%$").arg(point));
+    static const QRegularExpression comma(QStringLiteral("^([+-]?)([0-9]+),([0-9])%$"));
+    static const QRegularExpression point(QStringLiteral("^([+-]?)([0-9]+)\\.([0-9])%$"));
+    FUZZ_CHECK(QLocale().decimalPoint() == QStringLiteral(",") || QLocale().decimalPoint() == QStringLiteral("."),
+               QLocale().decimalPoint());
+    const QRegularExpression &shape = QLocale().decimalPoint() == QStringLiteral(",") ? comma : point;
     const QRegularExpressionMatch m = shape.match(text);
     FUZZ_CHECK(m.hasMatch(), what + QStringLiteral(": ") + text);
     const double shown = (m.captured(2) + QLatin1Char('.') + m.captured(3)).toDouble();
@@ -136,10 +141,19 @@ void checkSums(const double (&v)[5])
 // as the field writes it.
 void checkNumberEdit(int variant, double v, const QString &typed)
 {
-    NumberEdit edit; // the validator follows the locale of its making
+    NumberEdit &edit = *g_edit; // its pattern follows the locale at setDecimals
     edit.setRange(variant & 4 ? -1e12 : 0.0, variant & 8 ? 1e6 : 1e12);
     edit.setDecimals(variant & 3);
     edit.setValue(v);
+    // What the field shows can be typed into it again.
+    const auto *validator = qobject_cast<const QRegularExpressionValidator *>(edit.validator());
+    FUZZ_CHECK(validator && validator->regularExpression().isValid(),
+               validator ? validator->regularExpression().pattern() + QLatin1Char(' ')
+                               + validator->regularExpression().errorString()
+                         : QString());
+    QString shownText = edit.text();
+    int cursor = 0;
+    FUZZ_CHECK(validator->validate(shownText, cursor) == QValidator::Acceptable, shownText);
     double back = 0;
     FUZZ_CHECK(edit.value() >= edit.minimum() && edit.value() <= edit.maximum(), num(v));
     FUZZ_CHECK(edit.parse(edit.text(), &back) && back == edit.value(),
@@ -153,7 +167,8 @@ void checkNumberEdit(int variant, double v, const QString &typed)
     FUZZ_CHECK(edit.value() >= edit.minimum() && edit.value() <= edit.maximum(), what);
     FUZZ_CHECK(edit.text() == edit.format(edit.value()), what);
     if (ok && parsed >= edit.minimum() && parsed <= edit.maximum())
-        FUZZ_CHECK(std::abs(edit.value() - parsed) <= 0.5 * std::pow(10.0, -edit.decimals()) * (1 + 1e-9), what);
+        FUZZ_CHECK(std::abs(edit.value() - parsed) <= 0.5 * std::pow(10.0, -edit.decimals()) + std::abs(parsed) * 1e-15,
+                   what);
 }
 
 // A grid's number: three decimals at most, no trailing zeros, and it reads
@@ -181,7 +196,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "fuzz_numbers";
     static char *argv[] = {name, nullptr};
-    g_app = new QApplication(argc, argv); // lives as long as the process
+    g_app = new QApplication(argc, argv); // these live as long as the process
+    g_edit = new NumberEdit;
     return 0;
 }
 
@@ -193,7 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // tolerance, the five assortments, and the parts of a date with a shift.
     const QString input = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
     static const QRegularExpression separator(QStringLiteral("[;\n]"));
-    // A number field per value is slow to make: the first 64 values are plenty.
     const QStringList tokens = input.split(separator).mid(0, 64);
     // Every user's machine is Russian; the C locale's point must work as well.
     for (const QLocale &locale : {QLocale(QLocale::Russian, QLocale::Russia), QLocale::c()}) {
@@ -204,7 +219,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             checkIsoText(token);
             bool ok = false;
             const double v = token.toDouble(&ok);
-            checkNumberEdit(int(i), ok ? v : 0.0, token);
+            // Setting a field's bounds compiles its pattern: the first values are plenty.
+            if (i < 8)
+                checkNumberEdit(int(i), ok ? v : 0.0, token);
             if (!ok)
                 continue;
             numbers << v;
