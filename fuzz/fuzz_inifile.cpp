@@ -7,6 +7,7 @@
 #include "foundation/IniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QTemporaryDir>
 
@@ -70,7 +71,10 @@ const QString kKey = QStringLiteral("FuzzKey");
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    g_dir = new QTemporaryDir; // lives as long as the process
+    // Every write ends in fsync: in memory, where there is such a folder, the runs go many times faster.
+    g_dir = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                ? new QTemporaryDir(QStringLiteral("/dev/shm/glademark-fuzz-XXXXXX"))
+                : new QTemporaryDir; // lives as long as the process
     FUZZ_CHECK(g_dir->isValid(), g_dir->errorString());
     return 0;
 }
