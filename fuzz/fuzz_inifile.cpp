@@ -37,7 +37,8 @@ void writeAll(const QString &path, const QByteArray &data)
 // ended in may then read as part of that ending.
 QList<QByteArray> lines(const QByteArray &data)
 {
-    QList<QByteArray> result = data.split('\n');
+    // A byte order mark is kept apart from the first line (and checked apart).
+    QList<QByteArray> result = (data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data).split('\n');
     for (QByteArray &line : result)
         while (line.endsWith('\r'))
             line.chop(1);
