@@ -111,9 +111,9 @@ void TestBasicTypes::percentStrRounding_data()
     QTest::newRow("no thousands separators") << 1.0 << 12000.0 << "+1199900,0%";
     QTest::newRow("clamped above maximum") << 1.0 << 1e12 << "+214748364600,0%";
     QTest::newRow("carry into the whole part") << 100.0 << 199.96 << "+100,0%";
-    // Found by fuzzing: a planned volume far below what a field can hold (a
-    // damaged file) made the deviation pass the 64-bit integers, printed as
-    // "+0,0%", or overflow to infinity, printed as "+0,-1%".
+    // A planned volume far below what a field can hold (a damaged file) made
+    // the deviation pass the 64-bit integers, printed as "+0,0%", or overflow
+    // to infinity, printed as "+0,-1%".
     QTest::newRow("deviation past 64 bits") << std::ldexp(1.0, -60) << 1.0 << "+115292150460684697600,0%";
     QTest::newRow("deviation past the doubles")
         << 5e-324 << 1.0
