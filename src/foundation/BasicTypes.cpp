@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -99,7 +100,10 @@ double TPercentCalculator::Percent(double AVolume, double AVolumeCut)
     const double c = clampVolume(AVolumeCut);
     if (v <= 0.0)
         return 0.0;
-    return c / v * 100.0 - 100.0;
+    // A planned volume far below a field's 0.001 (a damaged file) can make the
+    // ratio overflow: the deviation stays a number, the largest there is.
+    const double d = c / v * 100.0 - 100.0;
+    return std::isfinite(d) ? d : std::numeric_limits<double>::max();
 }
 
 QString TPercentCalculator::PercentStr(double AVolume, double AVolumeCut)
@@ -107,32 +111,33 @@ QString TPercentCalculator::PercentStr(double AVolume, double AVolumeCut)
     const double d = Percent(AVolume, AVolumeCut);
     // Round the exact decimal value of d half away from zero: print it with
     // plenty of digits first so a binary value just below .x5 is not rounded up,
-    // then decide on the digits themselves.
+    // then decide on the digits themselves. The whole part stays digits, as long
+    // as it is: past 64 bits an integer conversion gave 0.
     // Qt's own conversion: the C library's would write the locale's decimal comma.
     const QString digits = QString::number(std::abs(d), 'f', 17);
-    const int dot = digits.indexOf(QLatin1Char('.'));
-    QString intPart = digits.left(dot);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    QString whole = digits.left(dot);
     int tenths = digits.at(dot + 1).digitValue();
     // Exact halves: the rest after the tenths digit is "5" followed by zeros or
     // more; anything from 5 upward rounds away from zero.
-    const QString rest = digits.mid(dot + 2);
-    bool roundUp = !rest.isEmpty() && rest.at(0).digitValue() >= 5;
-    qlonglong whole = intPart.toLongLong();
-    if (roundUp) {
-        ++tenths;
-        if (tenths == 10) {
-            tenths = 0;
-            ++whole;
-        }
+    if (digits.at(dot + 2).digitValue() >= 5 && ++tenths == 10) {
+        tenths = 0;
+        qsizetype i = whole.size() - 1;
+        for (; i >= 0 && whole.at(i) == QLatin1Char('9'); --i)
+            whole[i] = QLatin1Char('0');
+        if (i >= 0)
+            whole[i] = QChar(whole.at(i).unicode() + 1);
+        else
+            whole.prepend(QLatin1Char('1'));
     }
-    const bool isZero = whole == 0 && tenths == 0;
+    const bool isZero = whole == QStringLiteral("0") && tenths == 0;
     QString sign;
     if (d > 0)
         sign = QStringLiteral("+");
     else if (d < 0 && !isZero)
         sign = QStringLiteral("-");
     const QLocale loc;
-    return sign + QString::number(whole) + loc.decimalPoint() + QString::number(tenths) + QStringLiteral("%");
+    return sign + whole + loc.decimalPoint() + QString::number(tenths) + QStringLiteral("%");
 }
 
 void TPercentCalculator::SetValues(double ABig, double AMed, double ASml, double AFireWood, double ABush)

@@ -57,7 +57,7 @@ public:
     auto operator<=>(const TDateTime &other) const = default;
 
 private:
-    static constexpr double kFirstDay = -693594.0; // 1 January 0001
+    static constexpr double kFirstDay = -693593.0; // 1 January 0001 (-693594 is 31 December of 1 BC)
     static constexpr double kPastLastDay = 2958466.0; // 1 January 10000
     static constexpr bool inCalendar(double days) { return days >= kFirstDay && days < kPastLastDay; }
 

@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -122,6 +123,11 @@ void keepRowsWhole(QTextDocument &document)
             split->setFormat(format);
             continue;
         }
+        // One edit for the round: laid out again once, not after every cell
+        // copied (an act of two dozen long violations took most of a minute).
+        QTextCursor edit(&document);
+        edit.beginEditBlock();
+        const auto endEdit = qScopeGuard([&edit] { edit.endEditBlock(); });
         QTextCursor after(&document);
         after.setPosition(split->lastPosition() + 1);
         after.insertBlock();

@@ -29,12 +29,20 @@ void NumberEdit::setDecimals(int decimals)
     // either kind, at most FDecimals digits after it; a sign only when negatives are allowed.
     QString pattern = FMin < 0 ? QStringLiteral("-?") : QString();
     pattern += QStringLiteral("[0-9 \u00A0\u202F%1]*").arg(QRegularExpression::escape(loc.groupSeparator()));
+    // The class starts with an escaped point: an unescaped "[." opens a POSIX
+    // collating element in PCRE, which a locale whose point is '.' closed
+    // (".]"), so the expression did not compile and the field took no typing.
     if (FDecimals > 0)
-        pattern += QStringLiteral("([.,%1][0-9]{0,%2})?")
+        pattern += QStringLiteral("([\\.,%1][0-9]{0,%2})?")
                        .arg(QRegularExpression::escape(loc.decimalPoint()))
                        .arg(FDecimals);
-    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^") + pattern + QStringLiteral("$")),
-                                                 this));
+    const QRegularExpression expression(QStringLiteral("^") + pattern + QStringLiteral("$"));
+    // One validator for the field's life: every change of bounds or decimals
+    // made a new one that stayed as the field's child.
+    if (FValidator)
+        FValidator->setRegularExpression(expression);
+    else
+        setValidator(FValidator = new QRegularExpressionValidator(expression, this));
     setText(format(FValue));
 }
 

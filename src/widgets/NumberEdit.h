@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QLocale>
 
+class QRegularExpressionValidator;
+
 // A number field: the locale's decimal comma and thousands separators, a
 // fixed number of decimals (0 to 3), and bounds. A value outside the bounds
 // is replaced by the nearer bound when the field is left. A typed '.' is
@@ -50,4 +52,5 @@ private:
     double FMax = 1e12;
     int FDecimals = 0;
     double FValue = 0;
+    QRegularExpressionValidator *FValidator = nullptr; // a child of the field
 };

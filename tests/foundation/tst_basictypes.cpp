@@ -112,6 +112,19 @@ void TestBasicTypes::percentStrRounding_data()
     QTest::newRow("nothing cut") << 100.0 << 0.0 << "-100,0%";
     QTest::newRow("no thousands separators") << 1.0 << 12000.0 << "+1199900,0%";
     QTest::newRow("clamped above maximum") << 1.0 << 1e12 << "+214748364600,0%";
+    QTest::newRow("carry into the whole part") << 100.0 << 199.96 << "+100,0%";
+    // A planned volume far below what a field can hold (a damaged file) made
+    // the deviation pass the 64-bit integers, printed as "+0,0%", or overflow
+    // to infinity, printed as "+0,-1%".
+    QTest::newRow("deviation past 64 bits") << std::ldexp(1.0, -60) << 1.0 << "+115292150460684697600,0%";
+    QTest::newRow("deviation past the doubles")
+        << 5e-324 << 1.0
+        << "+"
+           "1797693134862315708145274237317043567980705675258449965989174768031572607800285387605895586327668781"
+           "7154045895351438246423432132688946418276846754670353751698604991057655128207624549009038932894407586"
+           "8508455133942304583236903222948165808559332123348274797826204144723168738177180919299881250404026184"
+           "124858368"
+           ",0%";
 }
 
 void TestBasicTypes::percentStrRounding()
@@ -308,6 +321,9 @@ void TestBasicTypes::dateValue()
 {
     QCOMPARE(TDateTime().date(), QDate(1899, 12, 30));
     QCOMPARE(TDateTime::fromDate(QDate(1900, 1, 1)).value(), 2.0);
+    // The calendar's ends are kept.
+    QCOMPARE(TDateTime::fromDate(QDate(1, 1, 1)).toIso(), QStringLiteral("0001-01-01 00:00:00"));
+    QCOMPARE(TDateTime::fromDate(QDate(9999, 12, 31)).toIso(), QStringLiteral("9999-12-31 00:00:00"));
     const TDateTime noon = TDateTime::encode(2024, 3, 30, 12, 0);
     QCOMPARE(noon.value() - std::floor(noon.value()), 0.5);
     // A day added over the spring clock change keeps the wall-clock time.
@@ -326,6 +342,8 @@ void TestBasicTypes::damagedDateValue_data()
     QTest::newRow("far below it") << -9.3e18;
     QTest::newRow("past year 9999") << 2958466.0;
     QTest::newRow("before year 1") << -693595.0;
+    // Found by fuzzing: read as 31 December of 1 BC, whose ISO text did not read back.
+    QTest::newRow("the day before 1 January 0001") << -693594.0;
     QTest::newRow("infinity") << double(INFINITY);
     QTest::newRow("not a number") << double(NAN);
 }

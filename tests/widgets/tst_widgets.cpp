@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <algorithm>
 #include <numeric>
@@ -79,6 +80,7 @@ void TestWidgets::initTestCase()
 
 void TestWidgets::cleanup()
 {
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     for (const QString &name : std::as_const(FConnections))
         QSqlDatabase::removeDatabase(name);
     FConnections.clear();
@@ -95,9 +97,11 @@ QSqlDatabase TestWidgets::openDemo(TestDatabase &db)
     return c;
 }
 
-// Typing into the field and leaving it, under the Russian locale.
+// Typing into the field and leaving it, under the Russian locale unless a
+// row names another.
 void TestWidgets::numberEditInput_data()
 {
+    QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<double>("minimum");
@@ -105,21 +109,25 @@ void TestWidgets::numberEditInput_data()
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("decimal comma") << "12,5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
-    QTest::newRow("keypad point") << "12.5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
-    QTest::newRow("second separator ignored") << "1.2.3" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
-    QTest::newRow("extra decimals refused") << "1,2345" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
-    QTest::newRow("above the upper bound") << "150" << 1 << 0.0 << 100.0 << 100.0 << "100,0";
-    QTest::newRow("below the lower bound") << "5" << 0 << 10.0 << 100.0 << 10.0 << "10";
-    QTest::newRow("no sign without negatives") << "-7" << 0 << 0.0 << 100.0 << 7.0 << "7";
+    QTest::newRow("decimal comma") << "ru_RU" << "12,5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
+    QTest::newRow("keypad point") << "ru_RU" << "12.5" << 2 << 0.0 << 100.0 << 12.5 << "12,50";
+    QTest::newRow("second separator ignored") << "ru_RU" << "1.2.3" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
+    QTest::newRow("extra decimals refused") << "ru_RU" << "1,2345" << 2 << 0.0 << 100.0 << 1.23 << "1,23";
+    QTest::newRow("above the upper bound") << "ru_RU" << "150" << 1 << 0.0 << 100.0 << 100.0 << "100,0";
+    QTest::newRow("below the lower bound") << "ru_RU" << "5" << 0 << 10.0 << 100.0 << 10.0 << "10";
+    QTest::newRow("no sign without negatives") << "ru_RU" << "-7" << 0 << 0.0 << 100.0 << 7.0 << "7";
     QTest::newRow("thousands separators")
-        << "1234567,891" << 3 << 0.0 << 1e9 << 1234567.891 << QStringLiteral("1\u00A0234\u00A0567,891");
-    QTest::newRow("point without decimals is ignored") << "3.5" << 0 << 0.0 << 100.0 << 35.0 << "35";
-    QTest::newRow("empty field takes the lower bound") << "" << 2 << 0.5 << 100.0 << 0.5 << "0,50";
+        << "ru_RU" << "1234567,891" << 3 << 0.0 << 1e9 << 1234567.891 << QStringLiteral("1\u00A0234\u00A0567,891");
+    QTest::newRow("point without decimals is ignored") << "ru_RU" << "3.5" << 0 << 0.0 << 100.0 << 35.0 << "35";
+    QTest::newRow("empty field takes the lower bound") << "ru_RU" << "" << 2 << 0.5 << 100.0 << 0.5 << "0,50";
+    // Found by fuzzing: with '.' as the locale's point the field's pattern did not compile and took no typing.
+    QTest::newRow("C locale point") << "C" << "12.5" << 2 << 0.0 << 100.0 << 12.5 << "12.50";
+    QTest::newRow("C locale comma") << "C" << "0,125" << 3 << 0.0 << 100.0 << 0.125 << "0.125";
 }
 
 void TestWidgets::numberEditInput()
 {
+    QFETCH(QString, locale);
     QFETCH(QString, typed);
     QFETCH(int, decimals);
     QFETCH(double, minimum);
@@ -127,6 +135,7 @@ void TestWidgets::numberEditInput()
     QFETCH(double, value);
     QFETCH(QString, shown);
 
+    QLocale::setDefault(QLocale(locale));
     QWidget window;
     auto *edit = new NumberEdit(&window);
     auto *other = new QLineEdit(&window);
@@ -163,6 +172,10 @@ void TestWidgets::numberEditSetValueClamps()
     QCOMPARE(edit.text(), QStringLiteral("-3,3"));
     edit.setValue(-3.3);
     QCOMPARE(spy.count(), 2); // an unchanged value sends nothing
+    // New bounds and decimals change the one validator, not add another.
+    edit.setRange(0, 100);
+    edit.setDecimals(3);
+    QCOMPARE(edit.findChildren<QValidator *>().size(), 1);
 }
 
 static QStandardItemModel *makeKeys(QObject *parent)
