@@ -41,15 +41,17 @@ TReportData makeData(const std::string &values)
     TReportData data;
     for (const TFieldDef &def : TInspectionRecord::FieldDefs())
         data.Fields.emplace_back(def.Name.toStdString(), value());
-    data.Columns = kColumns;
+    // The act's violations, as the act's report gives them to its template.
+    TReportList violations{"DBV", "нарушения", "нарушений", kColumns, {}, {}};
     // Three violations, or as many as the values name (at most 20).
     const std::size_t rows = values.empty() ? 3 : std::min<std::size_t>(values.size() % 21, 20);
     for (std::size_t r = 0; r < rows; ++r) {
         std::vector<std::string> row;
         for (std::size_t c = 0; c < kColumns.size(); ++c)
             row.push_back(value());
-        data.Rows.push_back(std::move(row));
+        violations.Rows.push_back(std::move(row));
     }
+    data.Lists.push_back(std::move(violations));
     return data;
 }
 
