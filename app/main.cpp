@@ -2,6 +2,7 @@
 #include "cuts/DBCut.h"
 #include "db/BackupCommand.h"
 #include "db/DBMain.h"
+#include "db/RegisterOptions.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Messages.h"
@@ -46,7 +47,10 @@ int main(int argc, char *argv[])
 
     int result = 0;
     {
-        auto dbModule = std::make_unique<TDBModule>(SystemPath->DataBase(), nullptr, TDBModule::Loading::Background);
+        TRegisterOptions where;
+        where.LoadFromIni(SystemPath->IniFile());
+        auto dbModule = std::make_unique<TDBModule>(where.Location(SystemPath->DataBase()), nullptr,
+                                                    TDBModule::Loading::Background);
         DBModule = dbModule.get();
         auto dmAct = std::make_unique<TDMAct>();
         DMAct = dmAct.get();

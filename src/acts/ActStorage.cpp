@@ -83,6 +83,10 @@ bool TDBModule::DeleteAct()
             cutCleared = true;
         }
         tx.commit();
+    } catch (const TRowConflict &) {
+        // Another program changed or deleted the act: the view shows what it holds now.
+        MainInspections->refreshRows({actID});
+        throw;
     } catch (const std::exception &) {
         return false;
     }

@@ -44,13 +44,13 @@ void TDMAct::DataModuleCreate()
     // representative holds it: the box keeps showing it, so the check names
     // the power as outdated instead of missing.
     Power->setSql(QStringLiteral("SELECT * FROM (SELECT * FROM POWERS WHERE ID_USERPERSON=:ID_USERPERSON "
-                                 "OR ID_POFATTORNEY=:ID_POWER) ORDER BY DATE"));
+                                 "OR ID_POFATTORNEY=:ID_POWER) AS POWERS_SHOWN ORDER BY DATE"));
     Power->setMaster(UserPerson, QStringLiteral("ID_USERPERSON"));
     NotificationType->setSql(NOTIFICATIONTYPE_LIST);
     InspectionType->setSql(INSPECTIONTYPES_LIST);
     // The act needs its own felling site only; a register may hold a hundred
     // thousand of them, so the site is read by its key.
-    Cuts->setSql(QStringLiteral("SELECT * FROM (%1) WHERE ID_CUT = :ID_CUT").arg(CUTS_LIST));
+    Cuts->setSql(QStringLiteral("SELECT * FROM (%1) AS SITE WHERE ID_CUT = :ID_CUT").arg(CUTS_LIST));
     CutsList->setSql(CUTS_LIST);
     Violations->setSql(VIOLATIONS_LIST);
     AUnits->setSql(UNITS_LIST);
@@ -197,7 +197,7 @@ void TDMAct::SetThining()
 
 bool TDMAct::PostAct()
 {
-    const int actID = ActID();
+    int actID = ActID();
     const int cutID = ActCutID();
     try {
         if (Modified()) {
@@ -210,6 +210,7 @@ bool TDMAct::PostAct()
             SetUndergrowth();
             SetThining();
             Acts()->post(); // a failure keeps the act's pending row for another try
+            actID = int(Acts()->postedKey()); // a new act's key may have moved on
             tx.touch(Acts());
             tx.commit();
         } else if (Acts()->isEditing()) {
@@ -297,7 +298,7 @@ bool TDMAct::IsCutsEmpty() const
     // Asked before any site is chosen: is there a site at all in the felling-site list.
     QSqlQuery q(DBModule->MainConnection);
     q.setForwardOnly(true);
-    RunSql(q, QStringLiteral("SELECT 1 FROM (%1) LIMIT 1").arg(CUTS_LIST));
+    RunSql(q, QStringLiteral("SELECT 1 FROM (%1) AS SITES LIMIT 1").arg(CUTS_LIST));
     return !q.next();
 }
 
@@ -335,7 +336,7 @@ int TDMAct::AddViolation(const TViolation &Value)
 {
     if (Modified() && !PostAct())
         return -1;
-    const int id = DBModule->NewViolationID();
+    int id = DBModule->NewViolationID();
     {
         TPendingScope pending(Violations);
         Violations->append();
@@ -346,6 +347,7 @@ int TDMAct::AddViolation(const TViolation &Value)
         Violations->setValue(QStringLiteral("VOLUME"), Value.Amount());
         Violations->setValue(QStringLiteral("ID_UNIT"), Value.UnitID);
         Violations->post();
+        id = int(Violations->postedKey());
     }
     // The joined names of the new row, here and in the print record's list.
     Violations->refreshRows({id});

@@ -58,8 +58,8 @@ void TDBModule::PostCut()
 {
     if (!Cuts->isEditing())
         return;
-    const int id = Cuts->asInteger(QStringLiteral("ID_CUT"));
     Cuts->post(); // a failure leaves the row pending
+    const qint64 id = Cuts->postedKey();
     // The stored row with its joined names, and the acts that show the site.
     Cuts->refreshRows({id});
     if (MainInspections->isOpen())
@@ -97,6 +97,8 @@ bool TDBModule::DeleteCut()
         Cuts->deleteCurrent();
         tx.commit();
         return true;
+    } catch (const TRowConflict &) {
+        throw; // the user is told why
     } catch (const std::exception &) {
         return false;
     }

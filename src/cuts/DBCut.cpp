@@ -173,7 +173,7 @@ void TDMCut::SaveForCleaning(bool showFailure)
 int TDMCut::AddCleaning(const TCleaning &Value)
 {
     SaveForCleaning(false);
-    const int id = DBModule->NewCleaningID();
+    int id = DBModule->NewCleaningID();
     {
         TPendingScope pending(Cleanings);
         Cleanings->append();
@@ -182,6 +182,7 @@ int TDMCut::AddCleaning(const TCleaning &Value)
         Cleanings->setValue(QStringLiteral("ID_CLEANINGTYPE"), Value.ID);
         Cleanings->setValue(QStringLiteral("OPERATION"), Value.Operation());
         Cleanings->post();
+        id = int(Cleanings->postedKey());
     }
     Cleanings->refreshRows({id}); // with the method's name
     return id;

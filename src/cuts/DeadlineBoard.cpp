@@ -2,6 +2,7 @@
 
 #include "cuts/CutDeadline.h"
 #include "db/DataList.h"
+#include "db/Engine.h"
 #include "db/SqlScripts.h"
 #include "foundation/DateTime.h"
 
@@ -12,11 +13,23 @@
 // Ascending haulage deadlines put the overdue sites first (an empty deadline is
 // the earliest of all); the days past it are counted from :TODAY and left empty
 // for a deadline not passed or not set.
-QString TDeadlineBoard::Statement()
+QString TDeadlineBoard::Statement(const QSqlDatabase &db)
 {
-    return QStringLiteral(
-    "SELECT C.ID_CUT, C.USER_NAME, C.FORESTRY_NAME, C.SUBFORESTRY_NAME, C.COMPARTMENT, C.STAND, C.CUT, "
-    "C.PERMIT_NUMBER, C.PERMIT_DATE, C.CUT_END, C.FORWARD_END, "
+    const QString columns = QStringLiteral(
+        "SELECT C.ID_CUT, C.USER_NAME, C.FORESTRY_NAME, C.SUBFORESTRY_NAME, C.COMPARTMENT, C.STAND, C.CUT, "
+        "C.PERMIT_NUMBER, C.PERMIT_DATE, C.CUT_END, C.FORWARD_END, ");
+    if (EngineOf(db) == TEngine::Postgres)
+        return columns + QStringLiteral(
+            "CASE WHEN C.FORWARD_END IS NULL OR C.FORWARD_END !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' "
+            "OR substr(C.FORWARD_END, 1, 10) <= '1899-12-30' THEN NULL "
+            "ELSE NULLIF(GREATEST(CAST(:TODAY AS date) - CAST(substr(C.FORWARD_END, 1, 10) AS date), 0), 0) END "
+            "AS DAYS_OVERDUE, "
+            "C.INSPECTED, C.FORWARDED "
+            "FROM (%1) AS C WHERE C.ID_CUT IN "
+            "(SELECT CAST(value AS BIGINT) FROM json_array_elements_text(CAST(:KEYS AS json))) "
+            "ORDER BY C.FORWARD_END NULLS FIRST, C.ID_CUT")
+            .arg(CUTS_LIST);
+    return columns + QStringLiteral(
     "CASE WHEN date(C.FORWARD_END) IS NULL OR date(C.FORWARD_END) <= '1899-12-30' THEN NULL "
     "ELSE NULLIF(MAX(CAST(julianday(:TODAY) - julianday(date(C.FORWARD_END)) AS INTEGER), 0), 0) END "
     "AS DAYS_OVERDUE, "
@@ -30,7 +43,7 @@ TDeadlineBoard::TDeadlineBoard(TDataList *cuts, QObject *parent) : QObject(paren
 {
     List = new TDataList(cuts ? cuts->database() : QSqlDatabase(), this);
     List->setObjectName(QStringLiteral("Deadlines"));
-    List->setSql(Statement());
+    List->setSql(Statement(List->database()));
     FFollow.setSingleShot(true);
     FFollow.setInterval(0);
     connect(&FFollow, &QTimer::timeout, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSqlDatabase>
 #include <QString>
 #include <QTimer>
 
@@ -30,7 +31,8 @@ public:
     int CurrentCutID() const;
 
     // The board's statement: parameters :KEYS (a JSON array of keys) and :TODAY.
-    static QString Statement();
+    // The statement on the engine of db: the dialects count days apart.
+    static QString Statement(const QSqlDatabase &db);
 
 private:
     void SetParams();

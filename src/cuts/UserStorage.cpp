@@ -23,6 +23,7 @@ void TDBModule::UserAdd(TUser &Value)
     Users->setValue(QStringLiteral("ID_USER"), Value.ID());
     Users->setValue(QStringLiteral("NAME"), Value.Name);
     Users->post();
+    Value.SetID(int(Users->postedKey()));
 }
 
 void TDBModule::UserEdit(const TUser &Value)

@@ -35,6 +35,7 @@ struct TBackgroundLoad::State {
         bool delivered = false;
     };
     QString file;
+    Purpose purpose = Purpose::Open;
     std::vector<Item> items;
     std::thread worker;
     std::atomic<sqlite3 *> db{nullptr};
@@ -45,16 +46,19 @@ struct TBackgroundLoad::State {
     int next = 0; // the first item not read yet (worker)
 };
 
-TBackgroundLoad::TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent)
+TBackgroundLoad::TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent,
+                                 Purpose purpose)
     : QObject(parent), FState(std::make_unique<State>())
 {
     FState->file = databaseFile;
+    FState->purpose = purpose;
     for (TDataList *l : lists) {
         QVariantMap params;
         for (const QString &name : TDataList::parameterNames(l->sql()))
             params.insert(name.toUpper(), l->param(name));
         FState->items.push_back({l, l->sql(), params, std::nullopt, false});
-        l->setLoader(this);
+        if (purpose == Purpose::Open)
+            l->setLoader(this);
     }
     loaders().insert(this);
 }
@@ -63,9 +67,10 @@ TBackgroundLoad::~TBackgroundLoad()
 {
     loaders().remove(this);
     stopWorker();
-    for (auto &item : FState->items)
-        if (item.list)
-            item.list->setLoader(nullptr);
+    if (FState->purpose == Purpose::Open)
+        for (auto &item : FState->items)
+            if (item.list)
+                item.list->setLoader(nullptr);
 }
 
 void TBackgroundLoad::start()
@@ -146,13 +151,19 @@ void TBackgroundLoad::deliver()
             item.rows.reset();
             item.delivered = true;
         }
-        if (item.list) {
+        if (item.list && FState->purpose == Purpose::Refresh) {
+            if (item.list->sql() == item.sql && item.list->takeFreshRows(std::move(*rows)))
+                Q_EMIT listLoaded(item.list);
+        } else if (item.list) {
             item.list->setLoader(nullptr);
             item.list->adoptRows(std::move(*rows));
             Q_EMIT listLoaded(item.list);
         }
     }
-    if (!error.isEmpty() && !FState->failedShown) {
+    if (!error.isEmpty() && !FState->failedShown && FState->purpose == Purpose::Refresh) {
+        FState->failedShown = true;
+        Q_EMIT failed(error); // the lists keep what they show
+    } else if (!error.isEmpty() && !FState->failedShown) {
         FState->failedShown = true;
         // The lists after the failing one stay closed.
         for (auto &item : FState->items)
@@ -200,6 +211,28 @@ void TBackgroundLoad::release(TDataList *list)
     start();
 }
 
+void TBackgroundLoad::dropUndelivered()
+{
+    const QMutexLocker lock(&FState->mutex);
+    for (size_t i = 0; i < FState->items.size(); ++i) {
+        auto &item = FState->items[i];
+        if (!item.delivered && item.rows) {
+            item.rows.reset();
+            FState->next = qMin(FState->next, int(i));
+        }
+    }
+}
+
+bool TBackgroundLoad::isDone() const
+{
+    if (FState->failedShown)
+        return true;
+    for (const auto &item : FState->items)
+        if (!item.delivered)
+            return false;
+    return true;
+}
+
 bool TBackgroundLoad::isLoading(const TDataList *list) const
 {
     for (const auto &item : FState->items)
@@ -212,8 +245,11 @@ void TBackgroundLoad::pauseAll()
 {
     if (gateDepth++ > 0)
         return;
-    for (TBackgroundLoad *l : std::as_const(loaders()))
+    for (TBackgroundLoad *l : std::as_const(loaders())) {
         l->stopWorker();
+        if (l->FState->purpose == Purpose::Refresh)
+            l->dropUndelivered();
+    }
 }
 
 void TBackgroundLoad::resumeAll()

@@ -25,13 +25,20 @@ class TBackgroundLoad : public QObject
     Q_OBJECT
 
 public:
-    TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent = nullptr);
+    // Open: the lists are closed until their rows come. Refresh: open lists
+    // are read again and stay usable meanwhile; each takes its new rows
+    // unless it is being edited or now reads something else.
+    enum class Purpose { Open, Refresh };
+    TBackgroundLoad(const QString &databaseFile, const QList<TDataList *> &lists, QObject *parent = nullptr,
+                    Purpose purpose = Purpose::Open);
     ~TBackgroundLoad() override;
 
     void start();
     // Waits for the worker and hands every list read its rows.
     void finish();
     bool isLoading(const TDataList *list) const;
+    // Every list has its rows (or the read failed).
+    bool isDone() const;
     // The list will be read elsewhere: skip it, go on with the others.
     void release(TDataList *list);
 
@@ -48,6 +55,8 @@ private:
     void run();
     void deliver();
     void stopWorker();
+    // Rows read before a write may miss it: a refresh reads them again.
+    void dropUndelivered();
 
     std::unique_ptr<State> FState;
 };

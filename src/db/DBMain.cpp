@@ -3,12 +3,15 @@
 #include "SqlScripts.h"
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
+#include "db/Engine.h"
 #include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QUrl>
 #include <QUuid>
 
@@ -18,6 +21,8 @@ namespace {
 
 // How long a write waits for a file that another program holds before it is refused.
 constexpr int kBusyTimeoutMs = 5000;
+// How often the program looks for another program's writes to the same file.
+constexpr int kWatchIntervalMs = 3000;
 
 const QString kUserPersonsSql = QStringLiteral(
     "SELECT USERPERSONS.*, POSTS.NAME AS PTNAME, USERS.NAME AS UNAME FROM USERPERSONS\n"
@@ -43,7 +48,7 @@ const QString kPowersSql = QStringLiteral(
 TDBModule::TDBModule(const QString &databasePath, QObject *parent, Loading loading)
     : QObject(parent), FConnectionName(QStringLiteral("glademark-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    MainConnection = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FConnectionName);
+    MainConnection = AddRegisterConnection(databasePath, FConnectionName);
     MainInspections = new TDataList(MainConnection, this);
     Acts = new TDataList(MainConnection, this);
     Cuts = new TDataList(MainConnection, this);
@@ -71,26 +76,31 @@ TDBModule::~TDBModule()
 
 void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
 {
-    // Read-write without create: a missing file is an error, never a new empty database.
-    MainConnection.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-    MainConnection.setDatabaseName(QUrl::fromLocalFile(databasePath).toString(QUrl::FullyEncoded)
-                                   + QStringLiteral("?mode=rw"));
     if (!MainConnection.open())
         ShowMessage(SqlErrorText(MainConnection.lastError()), QStringLiteral("Ошибка подключения к базе данных"),
                     MsgKind::Error);
     else if (sqlite3 *handle = sharedSqliteHandle(MainConnection))
         InstallBusyWait(handle, kBusyTimeoutMs);
 
+    FDatabasePath = databasePath;
     MainInspections->setSql(INSPECTIONS_VIEW);
     Cuts->setSql(CUTS_LIST);
     Acts->setSql(ACTS_LIST);
     Violations->setSql(VIOLATIONS_LIST);
-    if (loading == Loading::Background && MainConnection.isOpen()) {
+    const bool server = EngineOf(MainConnection) == TEngine::Postgres;
+    if (server && MainConnection.isOpen())
+        ListenToOtherWorkstations();
+    else
+        CheckOtherWriters(); // the version the lists are read at
+    // The background reader reads the file straight through SQLite; the
+    // server's lists are read here, through its driver.
+    if (loading == Loading::Background && MainConnection.isOpen() && !server) {
         auto *load = new TBackgroundLoad(databasePath, {MainInspections, Cuts, Acts}, this);
         connect(load, &TBackgroundLoad::failed, this, [](const QString &message) {
             ShowMessage(message, QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
         });
         load->start();
+        WatchOtherWriters(kWatchIntervalMs);
         return;
     }
     try {
@@ -119,6 +129,97 @@ void TDBModule::DataModuleDestroy()
     ClosePowers();
     CloseUsers();
     CloseUserPersons();
+}
+
+void TDBModule::WatchOtherWriters(int intervalMs)
+{
+    if (!FWatch) {
+        FWatch = new QTimer(this);
+        connect(FWatch, &QTimer::timeout, this, [this] {
+            try {
+                CheckOtherWriters();
+            } catch (const std::exception &e) {
+                qWarning("checking for other writers: %s", e.what()); // the next tick tries again
+            }
+        });
+    }
+    FWatch->start(intervalMs);
+}
+
+bool TDBModule::CheckOtherWriters()
+{
+    if (!MainConnection.isOpen() || EngineOf(MainConnection) != TEngine::Sqlite)
+        return false;
+    QSqlQuery q(MainConnection);
+    // Changes only when another connection commits: our own writes refresh
+    // their rows as they go.
+    RunSql(q, QStringLiteral("PRAGMA data_version"));
+    const qint64 version = q.next() ? q.value(0).toLongLong() : -1;
+    const bool changed = FDataVersion != -1 && version != FDataVersion; // -1: not asked yet
+    FDataVersion = version;
+    if (!changed)
+        return false;
+    if (FRefresh && !FRefresh->isDone()) {
+        FDataVersion = -2; // a read is under way: look again next time
+        return false;
+    }
+    QList<TDataList *> open;
+    for (TDataList *list : {MainInspections, Cuts, Acts, Violations, Users, UserPersons, Persons, Posts, Powers})
+        if (list->isOpen() && !list->isLoading())
+            open << list;
+    if (open.isEmpty())
+        return false;
+    if (FRefresh)
+        FRefresh->deleteLater();
+    FRefresh = new TBackgroundLoad(FDatabasePath, open, this, TBackgroundLoad::Purpose::Refresh);
+    connect(FRefresh, &TBackgroundLoad::failed, this, [this](const QString &message) {
+        qWarning("re-reading after another program's write: %s", qPrintable(message));
+        FDataVersion = -2; // held by the other program now: try again on the next tick
+    });
+    FRefresh->start();
+    return true;
+}
+
+void TDBModule::ListenToOtherWorkstations()
+{
+    QSqlDriver *driver = MainConnection.driver();
+    if (!driver->subscribeToNotification(ChangeChannel)) {
+        qWarning("cannot listen to the server's changes: %s", qPrintable(driver->lastError().text()));
+        return;
+    }
+    connect(driver, &QSqlDriver::notification, this,
+            [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &payload) {
+                if (name != ChangeChannel || source == QSqlDriver::SelfSource)
+                    return;
+                try {
+                    RowChangedElsewhere(payload.toString());
+                } catch (const std::exception &e) {
+                    qWarning("re-reading a row another workstation changed: %s", e.what());
+                }
+            });
+}
+
+void TDBModule::RowChangedElsewhere(const QString &change)
+{
+    const QStringList parts = change.split(QLatin1Char(' '));
+    if (parts.size() != 2)
+        return;
+    const QString table = parts[0].toUpper();
+    const qint64 key = parts[1].toLongLong();
+    const bool register_ = table == QLatin1String("INSPECTIONS") || table == QLatin1String("VIOLATIONS")
+                           || table == QLatin1String("CLEANING") || table == QLatin1String("CUTS");
+    for (TDataList *list : {MainInspections, Cuts, Acts, Violations, Users, UserPersons, Persons, Posts, Powers}) {
+        if (!list->isOpen() || list->isEditing())
+            continue;
+        if (list->tableName().toUpper() == table)
+            list->refreshRows({key});
+        else if (!register_)
+            list->refresh(); // a reference row: any row may show its name
+    }
+    // The acts view shows its sites' place and forest user.
+    if (table == QLatin1String("CUTS") && !MainInspections->isEditing())
+        RefreshRowsOf(MainInspections, QStringLiteral("SELECT ID_INSPECTION FROM INSPECTIONS WHERE ID_CUT = :ID"), key);
+    Q_EMIT ChangedElsewhere(table, key);
 }
 
 int TDBModule::MaxID(const QString &statement)
@@ -256,7 +357,7 @@ bool TDBModule::CompressDB()
 QString TDBModule::DBVersion()
 {
     QSqlQuery q(MainConnection);
-    if (!q.exec(USER_VERSION) || !q.next())
+    if (!q.exec(EngineOf(MainConnection) == TEngine::Postgres ? SERVER_VERSION : USER_VERSION) || !q.next())
         throw AppError(SqlErrorText(q.lastError()));
     return q.value(QStringLiteral("USER_VERSION")).toString();
 }

@@ -4,10 +4,13 @@
 #include "foundation/BasicTypes.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 
 class TInspectionRecord;
+class TBackgroundLoad;
+class QTimer;
 
 // Table index: numbers the main lists; the same numbers are the positions of
 // the main window's views.
@@ -64,6 +67,21 @@ public:
     void ClosePowers();
     void CloseUsers();
     void CloseUserPersons();
+
+    // Another program writing the same file: every intervalMs the module asks
+    // the engine whether the file changed, and re-reads the open lists in the
+    // background when it did (keeping each list's current row and filter).
+    void WatchOtherWriters(int intervalMs);
+    // One such check; true when a re-read was started.
+    bool CheckOtherWriters();
+    // On the server: a row another workstation wrote ("TABLE key") is read
+    // again in every open list of its table (reference rows: the lists whole).
+    void RowChangedElsewhere(const QString &change);
+
+Q_SIGNALS:
+    void ChangedElsewhere(const QString &table, qint64 key);
+
+public:
 
     bool IsTableEmpty(int TableID);
     void UpdateTable(int TableID);
@@ -154,6 +172,7 @@ public:
 private:
     void DataModuleCreate(const QString &databasePath, Loading loading);
     void DataModuleDestroy();
+    void ListenToOtherWorkstations();
     static bool IsTableEmptyFD(const TDataList *list);
     static void UpdateTableFD(TDataList *list);
     static void OpenList(TDataList *list);
@@ -167,6 +186,10 @@ private:
     bool PowerUsed(int ID);
 
     QString FConnectionName;
+    QString FDatabasePath;
+    qint64 FDataVersion = -1;
+    QPointer<TBackgroundLoad> FRefresh;
+    QTimer *FWatch = nullptr;
 };
 
 // The one main data module of the program.

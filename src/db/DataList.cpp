@@ -1,5 +1,6 @@
 #include "DataList.h"
 
+#include "db/Engine.h"
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/SqliteHandle.h"
@@ -118,6 +119,18 @@ void TDataList::adoptRows(TRowStore &&store, std::optional<qint64> currentKey)
     Q_EMIT currentRowChanged(FCurrent);
 }
 
+bool TDataList::takeFreshRows(TRowStore &&store)
+{
+    if (!isOpen() || isEditing() || isLoading() || FFirstRows || store.columnCount() != columnCount())
+        return false;
+    std::optional<qint64> currentKey;
+    qint64 key = 0;
+    if (FCurrent >= 0 && FStore.keyAt(rawRowOf(FCurrent), 0, key))
+        currentKey = key;
+    adoptRows(std::move(store), currentKey);
+    return true;
+}
+
 void TDataList::setLoader(TBackgroundLoad *loader)
 {
     FLoader = loader;
@@ -164,7 +177,7 @@ bool TDataList::showFirstRows(int count)
         return false;
     TRowStore store;
     try {
-        readAll(store, QStringLiteral("SELECT * FROM (%1) LIMIT ?").arg(FSql), {count});
+        readAll(store, QStringLiteral("SELECT * FROM (%1) AS FIRST_ROWS LIMIT ?").arg(FSql), {count});
     } catch (const std::exception &) {
         return false; // the whole read tells what is wrong
     }
@@ -211,12 +224,24 @@ void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariant
         // The driver's SQLite is not ours: read through QtSql, slower but sound.
         QSqlQuery q(conn);
         q.setForwardOnly(true);
-        if (!q.prepare(sqlText))
-            throw AppError(SqlErrorText(q.lastError()));
+        // QtSql cannot mix named and positional values: the '?' marks of our
+        // own wrappers become names of their own.
+        QString text = sqlText;
+        QVariantMap named;
         for (const QString &name : params)
-            q.bindValue(QLatin1Char(':') + name, FParams.value(upper(name)));
-        for (const QVariant &v : extra)
-            q.addBindValue(v);
+            named.insert(name, FParams.value(upper(name)));
+        for (int i = 0, at = 0; i < extra.size(); ++i) {
+            at = int(text.indexOf(QLatin1Char('?'), at));
+            if (at < 0)
+                break;
+            const QString name = QStringLiteral("GLADEMARK_VALUE_%1").arg(i);
+            text.replace(at, 1, QLatin1Char(':') + name);
+            named.insert(name, extra[i]);
+        }
+        if (!q.prepare(ForEngine(conn, text)))
+            throw AppError(SqlErrorText(q.lastError()));
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            q.bindValue(QLatin1Char(':') + it.key(), it.value());
         if (!q.exec())
             throw AppError(SqlErrorText(q.lastError()));
         store.clear();
@@ -302,7 +327,7 @@ void TDataList::refreshRows(const QList<qint64> &keys)
     }
     // The list's own statement, narrowed to the keys: SQLite turns it into key lookups.
     const QString first = columnNames().first();
-    const QString sql = QStringLiteral("SELECT * FROM (%1) WHERE \"%2\" IN (%3)")
+    const QString sql = QStringLiteral("SELECT * FROM (%1) AS KEYED WHERE \"%2\" IN (%3)")
                             .arg(FSql, QString(first).replace(QLatin1Char('"'), QStringLiteral("\"\"")),
                                  marks.join(QLatin1Char(',')));
     TRowStore fresh;

@@ -2,6 +2,7 @@
 
 #include "db/RowStore.h"
 #include "foundation/DateTime.h"
+#include "foundation/Errors.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -19,6 +20,19 @@
 
 class TDataListModel;
 class TBackgroundLoad;
+class QSqlQuery;
+
+// A write refused because another program changed or deleted the row since
+// this list read it. The list has read the row again; a pending row keeps
+// what the user typed.
+// The server's notification channel: "TABLE key" of every row written.
+inline const QString ChangeChannel = QStringLiteral("glademark_changes");
+
+class TRowConflict : public AppError
+{
+public:
+    using AppError::AppError;
+};
 
 // A list of rows read from one statement, with a current row that views and
 // bound fields follow, like a database cursor. It reads every row into memory
@@ -77,6 +91,10 @@ public:
     // found is updated in place or appended, a row no longer found is removed.
     // The current row, the filter and the other rows stay as they are.
     void refreshRows(const QList<qint64> &keys);
+    // Takes rows read afresh elsewhere (another program wrote), keeping the
+    // current row by its first column and the filter; an editing or closed
+    // list keeps what it has (false).
+    bool takeFreshRows(TRowStore &&store);
 
     State state() const { return FState; }
     bool isEditing() const { return FState == State::Edit || FState == State::Insert; }
@@ -115,9 +133,16 @@ public:
     void setValue(const QString &column, const QVariant &value); // TDateTime/QDate/bool are converted
     void setDateTime(const QString &column, const TDateTime &value);
     bool isModified() const; // a pending row with a value set
+    // Raises TRowConflict when another program changed or deleted the row
+    // since it was read (nothing is written).
     void post();
+    // The key of the row the last post() stored: a new row's key may differ
+    // from the one asked for when another program took it meanwhile.
+    qint64 postedKey() const { return FPostedKey; }
     void cancel();
-    void deleteCurrent(); // removes the current row from its table and from the list
+    // Removes the current row from its table and from the list; raises
+    // TRowConflict when another program changed or deleted it since.
+    void deleteCurrent();
 
     // The table the list writes to, and its key column.
     QString tableName() const;
@@ -172,6 +197,15 @@ private:
     void removeRawRow(int rawRow);
     QVariant convertForStorage(const QVariant &v) const;
     void writePending(); // the INSERT or UPDATE of post()
+    void insertPending(QSqlQuery &q, const QStringList &names, const QVariantList &values);
+    // The WHERE terms that find the row only as this list read it; their values go to binds.
+    QString unchangedSince(int rawRow, QVariantList &binds) const;
+    enum class ConflictOn { Save, Delete };
+    // Reads the row again after a write found it changed, and raises TRowConflict.
+    [[noreturn]] void rowChangedElsewhere(qint64 key, ConflictOn on);
+    std::optional<QVector<QVariant>> readRowOfKey(qint64 key) const;
+    // Tells the other workstations on the server which row changed.
+    void announce(qint64 key) const;
 
     QString FConnection; // by name, so no copy keeps the connection alive
     QString FSql;
@@ -199,6 +233,7 @@ private:
     TDataListModel *FModel = nullptr;
     QPointer<TBackgroundLoad> FLoader;
     bool FFirstRows = false; // the rows are the first of a list still being read
+    qint64 FPostedKey = 0;
 };
 
 #include "db/DataListModel.h"

@@ -1,5 +1,6 @@
 #include "db/DatabaseCreator.h"
 
+#include "db/RegisterCopy.h"
 #include "foundation/Errors.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QUuid>
 
 // Resources of a static library are not registered by themselves; the macro
@@ -21,6 +23,7 @@ namespace {
 
 QString readScript(const QString &name)
 {
+    initDbResources();
     QFile file(QStringLiteral(":/db/") + name);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Не найден сценарий базы данных: %1").arg(name));
@@ -38,7 +41,14 @@ void runScript(QSqlDatabase &db, const QString &name)
     }
 }
 
-void removeDatabaseFiles(const QString &path)
+} // namespace
+
+QString DatabaseCreator::script(const QString &name)
+{
+    return readScript(name);
+}
+
+void DatabaseCreator::removeFiles(const QString &path)
 {
     QFile::remove(path);
     QFile::remove(path + QStringLiteral("-journal"));
@@ -46,9 +56,30 @@ void removeDatabaseFiles(const QString &path)
     QFile::remove(path + QStringLiteral("-shm"));
 }
 
-} // namespace
-
 void DatabaseCreator::create(const QString &path, bool demo)
+{
+    QStringList scripts{QStringLiteral("schema.sql"), QStringLiteral("reference.sql")};
+    if (demo)
+        scripts << QStringLiteral("demo.sql");
+    make(path, scripts, 1);
+}
+
+void DatabaseCreator::createEmpty(const QString &path, int version)
+{
+    make(path, {QStringLiteral("schema.sql")}, version);
+}
+
+void DatabaseCreator::createOnServer(const QString &location, bool demo)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        throw AppError(QStringLiteral("Не удалось создать временную папку"));
+    const QString file = dir.filePath(QStringLiteral("Glademark.db"));
+    create(file, demo);
+    RegisterCopy::copy(file, location);
+}
+
+void DatabaseCreator::make(const QString &path, const QStringList &scripts, int version)
 {
     const QFileInfo info(path);
     // A dangling symbolic link counts as existing too: SQLite would follow it.
@@ -71,13 +102,11 @@ void DatabaseCreator::create(const QString &path, bool demo)
             if (!db.transaction())
                 throw AppError(db.lastError().text());
             try {
-                runScript(db, QStringLiteral("schema.sql"));
-                runScript(db, QStringLiteral("reference.sql"));
-                if (demo)
-                    runScript(db, QStringLiteral("demo.sql"));
-                QSqlQuery version(db);
-                if (!version.exec(QStringLiteral("PRAGMA user_version = 1")))
-                    throw AppError(version.lastError().text());
+                for (const QString &script : scripts)
+                    runScript(db, script);
+                QSqlQuery setVersion(db);
+                if (!setVersion.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)))
+                    throw AppError(setVersion.lastError().text());
                 if (!db.commit())
                     throw AppError(db.lastError().text());
             } catch (...) {
@@ -93,7 +122,7 @@ void DatabaseCreator::create(const QString &path, bool demo)
     QSqlDatabase::removeDatabase(connection);
 
     if (failed) {
-        removeDatabaseFiles(info.absoluteFilePath());
+        removeFiles(info.absoluteFilePath());
         throw AppError(QStringLiteral("Не удалось создать базу данных %1: %2")
                            .arg(QDir::toNativeSeparators(path), failure));
     }

@@ -14,8 +14,20 @@ public:
     // version to 1. Refuses with AppError when PATH already exists, leaving it
     // untouched; on any other failure the half-made file is removed.
     static void create(const QString &path, bool demo = false);
+    // The tables alone, at the given version: the receiving file of a copy.
+    static void createEmpty(const QString &path, int version);
+    // A new register on the server ("postgres:…"): the same tables and rows
+    // as a new file, copied there from one made for the purpose.
+    static void createOnServer(const QString &location, bool demo = false);
+    // Removes a database file with the engine's side files.
+    static void removeFiles(const QString &path);
 
     // Splits an SQL script into statements at the semicolons that lie outside
     // quotes, brackets and comments; comments are dropped, empty statements skipped.
     static QStringList splitStatements(const QString &script);
+    // The text of one of the scripts (schema.sql, reference.sql, demo.sql).
+    static QString script(const QString &name);
+
+private:
+    static void make(const QString &path, const QStringList &scripts, int version);
 };

@@ -1,5 +1,6 @@
 #include "SqlError.h"
 
+#include "db/Engine.h"
 #include "foundation/Errors.h"
 
 #include <QSqlError>
@@ -65,10 +66,32 @@ QString EngineErrorText(int code, const QString &engineText)
     return engineText.isEmpty() ? why : why + QStringLiteral(" (") + engineText + QLatin1Char(')');
 }
 
+QString ServerErrorText(const QString &state, const QString &text)
+{
+    QString why;
+    if (state == QLatin1String("42501"))
+        why = QStringLiteral("нет прав на изменение данных на сервере");
+    else if (state == QLatin1String("23505"))
+        why = QStringLiteral("запись с таким номером уже есть");
+    else if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01"))
+        why = QStringLiteral("нет связи с сервером базы данных");
+    else if (state == QLatin1String("55P03") || state == QLatin1String("40P01") || state == QLatin1String("40001"))
+        why = QStringLiteral("запись занята другим пользователем");
+    else if (state == QLatin1String("53100"))
+        why = QStringLiteral("на сервере нет места");
+    if (why.isEmpty())
+        return text;
+    return text.isEmpty() ? why : why + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')');
+}
+
 QString SqlErrorText(const QSqlError &e)
 {
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return EngineErrorText(e.nativeErrorCode().toInt(), text);
+    // The server's SQLSTATE is five characters; SQLite's codes are numbers of four digits at most.
+    const QString code = e.nativeErrorCode();
+    if (code.size() == 5)
+        return ServerErrorText(code, text);
+    return EngineErrorText(code.toInt(), text);
 }
 
 QString SqliteErrorText(sqlite3 *db)
@@ -80,10 +103,26 @@ QString SqliteErrorText(sqlite3 *db)
 
 void RunSql(QSqlQuery &q, const QString &sql, const QVariantMap &binds)
 {
-    if (!q.prepare(sql))
+    // Without values the statement runs as it is: the server prepares only
+    // queries and changes of rows, never LOCK or CREATE.
+    if (binds.isEmpty()) {
+        if (!q.exec(ForEngine(q.driver(), sql)))
+            throw AppError(SqlErrorText(q.lastError()));
+        return;
+    }
+    if (!q.prepare(ForEngine(q.driver(), sql)))
         throw AppError(SqlErrorText(q.lastError()));
     for (auto it = binds.cbegin(); it != binds.cend(); ++it)
         q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    ExecSql(q);
+}
+
+void RunPositional(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (!q.prepare(ForEngine(q.driver(), sql)))
+        throw AppError(SqlErrorText(q.lastError()));
+    for (const QVariant &v : values)
+        q.addBindValue(v);
     ExecSql(q);
 }
 

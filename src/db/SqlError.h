@@ -14,11 +14,15 @@ struct sqlite3;
 // failure in the engine's words alone.
 QString EngineErrorText(int code, const QString &engineText);
 QString SqlErrorText(const QSqlError &e);
+// The same for the server's SQLSTATE code (denied rights, a lost connection, a lock).
+QString ServerErrorText(const QString &state, const QString &text);
 QString SqliteErrorText(sqlite3 *db);
 
 // One way to run a statement: prepares, binds every named value, executes, and
 // raises AppError with SqlErrorText on any failure.
 void RunSql(QSqlQuery &q, const QString &sql, const QVariantMap &binds = {});
+// The same with positional '?' values, in order.
+void RunPositional(QSqlQuery &q, const QString &sql, const QVariantList &values);
 // Executes an already prepared and bound query, raising as RunSql does.
 void ExecSql(QSqlQuery &q);
 

@@ -75,4 +75,5 @@ extern const QString VIOLATION_EXISTS_SQL; // :ID_INSPECTION, :ID_VIOLATIONTYPE;
 extern const QString DELETE_CLEANING;   // :ID_CUT
 extern const QString DELETE_VIOLATIONS; // :ID_INSPECTION
 extern const QString USER_VERSION;
+extern const QString SERVER_VERSION; // the same on the server: column USER_VERSION
 extern const QString COMPRESS;

@@ -1,10 +1,12 @@
 #include "Transaction.h"
 
+#include "db/Engine.h"
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/DataList.h"
 #include "foundation/Errors.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -12,23 +14,38 @@
 
 namespace {
 std::atomic<int> savepointCounter{0};
+
+// Open guards per connection: on the server only the outermost begins a
+// transaction, the inner ones are savepoints within it.
+QHash<QString, int> &depths()
+{
+    static QHash<QString, int> open;
+    return open;
 }
+} // namespace
 
 TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lists)
     : FGate(std::make_unique<TWriteGate>()), FConnection(db.connectionName()), FName(QStringLiteral("glademark_%1").arg(++savepointCounter))
 {
     for (TDataList *l : lists)
         touch(l);
-    exec(QStringLiteral("SAVEPOINT ") + FName);
+    FOuter = EngineOf(db) == TEngine::Postgres && depths().value(FConnection) == 0;
+    exec(FOuter ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + FName);
+    ++depths()[FConnection];
 }
 
 TTransaction::~TTransaction()
 {
     if (FDone)
         return;
+    --depths()[FConnection];
     try {
-        exec(QStringLiteral("ROLLBACK TO ") + FName);
-        exec(QStringLiteral("RELEASE ") + FName);
+        if (FOuter) {
+            exec(QStringLiteral("ROLLBACK"));
+        } else {
+            exec(QStringLiteral("ROLLBACK TO ") + FName);
+            exec(QStringLiteral("RELEASE ") + FName);
+        }
     } catch (const std::exception &e) {
         qWarning("rollback failed: %s", e.what());
     }
@@ -54,8 +71,9 @@ void TTransaction::commit()
 {
     if (FDone)
         return;
-    exec(QStringLiteral("RELEASE ") + FName);
+    exec(FOuter ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + FName);
     FDone = true;
+    --depths()[FConnection];
 }
 
 void TTransaction::exec(const QString &sql)

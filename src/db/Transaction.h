@@ -38,6 +38,7 @@ private:
     QString FName;
     QList<QPointer<TDataList>> FLists;
     bool FDone = false;
+    bool FOuter = false; // began the server's transaction
 };
 
 // Drops a list's pending row on the way out of a storage operation that did

@@ -14,7 +14,7 @@ namespace {
 const QString &actByKeySql()
 {
     static const QString sql =
-        QStringLiteral("SELECT * FROM (%1) WHERE ID_INSPECTION = :ID_INSPECTION").arg(INSPECTIONS_LIST);
+        QStringLiteral("SELECT * FROM (%1) AS ACT WHERE ID_INSPECTION = :ID_INSPECTION").arg(INSPECTIONS_LIST);
     return sql;
 }
 

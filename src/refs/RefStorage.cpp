@@ -26,13 +26,14 @@ void WritePerson(TDataList *list, const PersonColumns &cols, const TCustomPerson
     list->setValue(QStringLiteral("PATRO_NAME"), Value.PatroName);
 }
 
-void AppendPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
+void AppendPerson(TDataList *list, const PersonColumns &cols, TCustomPerson &Value)
 {
     TPendingScope pending(list);
     list->append();
     list->setValue(cols.key, Value.ID());
     WritePerson(list, cols, Value);
     list->post();
+    Value.SetID(int(list->postedKey()));
 }
 
 void EditPerson(TDataList *list, const PersonColumns &cols, const TCustomPerson &Value)
@@ -155,6 +156,7 @@ void TDBModule::PostInsert(TPost &Value)
     Posts->setValue(QStringLiteral("ID_POST"), Value.ID());
     Posts->setValue(QStringLiteral("NAME"), Value.Name);
     Posts->post();
+    Value.SetID(int(Posts->postedKey()));
     // The person lists are read again, as after any change of the posts.
     for (TDataList *list : {UserPersons, Persons})
         if (list->isOpen())
@@ -206,6 +208,7 @@ void TDBModule::PowerAdd(TPower &Value)
     Powers->setDateTime(QStringLiteral("DATE"), Value.Date);
     Powers->setDateTime(QStringLiteral("DATE_END"), Value.DateEnd);
     Powers->post();
+    Value.SetID(int(Powers->postedKey()));
     Powers->refreshRows({Value.ID()}); // the joined representative and forest user
 }
 

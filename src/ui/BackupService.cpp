@@ -2,6 +2,7 @@
 
 #include "db/Backup.h"
 #include "db/BackgroundLoad.h"
+#include "db/Engine.h"
 #include "db/BackupJob.h"
 #include "db/BackupRetention.h"
 #include "db/DBMain.h"
@@ -94,10 +95,16 @@ bool TBackupService::DatabaseOpen() const
     return !DBModule || DBModule->MainConnection.isOpen();
 }
 
+bool TBackupService::OnServer() const
+{
+    return DBModule && EngineOf(DBModule->MainConnection) == TEngine::Postgres;
+}
+
 void TBackupService::StartAfterLoad()
 {
     // A register that did not open has been reported; there is nothing to check or copy.
-    if (!DatabaseOpen()) {
+    // The server keeps its own copies (its administrator's pg_dump), not the program.
+    if (!DatabaseOpen() || OnServer()) {
         FinishStartup();
         return;
     }
@@ -218,7 +225,7 @@ QString TBackupService::CopyNow(bool told)
 bool TBackupService::BeforeCompress()
 {
     // Without the register open the compaction reports its own failure.
-    if (!DatabaseOpen())
+    if (!DatabaseOpen() || OnServer())
         return true;
     const QString database = FDatabase;
     const TBackupFolder folder = Folder();

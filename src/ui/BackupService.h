@@ -23,6 +23,8 @@ class TBackupService : public QObject
     Q_OBJECT
 
 public:
+    // The register is a server database: its copies are the server's business.
+    bool OnServer() const;
     // defaultFolder: where copies go while the options name no folder.
     TBackupService(QString databaseFile, QString defaultFolder, QString iniFile, QObject *parent = nullptr);
     ~TBackupService() override;

@@ -3,6 +3,7 @@
 #include "cuts/CutDeadline.h"
 #include "cuts/DeadlineBoard.h"
 #include "db/DBMain.h"
+#include "db/RegisterOptions.h"
 #include "foundation/BasicTypes.h"
 #include "foundation/FileUtils.h"
 #include "foundation/IniFile.h"
@@ -426,11 +427,19 @@ void TFormMain::PrintDoc(int DocID)
 void TFormMain::ToolsOptions()
 {
     TBackupOptions backup = Backups()->Options();
-    if (!FOrmOptionsShow(nullptr, backup, Backups()->DefaultFolder()))
+    TRegisterOptions where;
+    where.LoadFromIni(SystemPath->IniFile());
+    const TRegisterOptions before = where;
+    if (!FOrmOptionsShow(nullptr, backup, Backups()->DefaultFolder(), where, SystemPath->DataBase()))
         return;
     ProgramOptions->SaveToIni(SystemPath->IniFile());
     Backups()->Options() = backup;
     Backups()->SaveOptions();
+    if (where != before) {
+        where.SaveToIni(SystemPath->IniFile());
+        ShowMessage(QStringLiteral("Новая база данных будет открыта при следующем запуске программы."),
+                    QStringLiteral("Информация"), MsgKind::Information);
+    }
 }
 
 TBackupService *TFormMain::Backups()
@@ -446,6 +455,12 @@ TBackupService *TFormMain::Backups()
 
 void TFormMain::BackupsCommand()
 {
+    if (Backups()->OnServer()) {
+        ShowMessage(QStringLiteral("База данных находится на сервере PostgreSQL: ее резервные копии делает "
+                                   "администратор сервера (pg_dump)."),
+                    QStringLiteral("Информация"), MsgKind::Information);
+        return;
+    }
     BackupsShow(Backups(), this);
 }
 

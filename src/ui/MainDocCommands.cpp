@@ -31,9 +31,13 @@ void TFormMain::DeleteAct()
                     MsgKind::Question, MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)
         != MsgButton::Yes)
         return;
-    if (!DBModule->DeleteAct())
-        ShowMessage(QStringLiteral("Нельзя удалить акт освидетельствования."), QStringLiteral("Предупреждение"),
-                    MsgKind::Warning);
+    try {
+        if (!DBModule->DeleteAct())
+            ShowMessage(QStringLiteral("Нельзя удалить акт освидетельствования."), QStringLiteral("Предупреждение"),
+                        MsgKind::Warning);
+    } catch (const TRowConflict &e) {
+        ShowMessage(e.message(), QStringLiteral("Предупреждение"), MsgKind::Warning);
+    }
 }
 
 void TFormMain::PrintAct()
@@ -72,6 +76,11 @@ void TFormMain::DeleteCut()
                     MsgButton::Yes | MsgButton::No | MsgButton::Cancel, MsgButton::Cancel)
         != MsgButton::Yes)
         return;
-    if (!DMCut->DeleteCut())
-        ShowMessage(QStringLiteral("Нельзя удалить лесосеку."), QStringLiteral("Предупреждение"), MsgKind::Warning);
+    try {
+        if (!DMCut->DeleteCut())
+            ShowMessage(QStringLiteral("Нельзя удалить лесосеку."), QStringLiteral("Предупреждение"),
+                        MsgKind::Warning);
+    } catch (const TRowConflict &e) {
+        ShowMessage(e.message(), QStringLiteral("Предупреждение"), MsgKind::Warning);
+    }
 }

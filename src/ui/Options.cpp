@@ -4,6 +4,8 @@
 #include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "ui/BackupPage.h"
+#include "ui/RegisterPage.h"
+#include "db/RegisterOptions.h"
 #include "ui/DBOptions.h"
 #include "ui_Options.h"
 #include "widgets/Command.h"
@@ -121,22 +123,47 @@ bool TFormOptions::CheckValue()
 
 void TFormOptions::OKBtnClick()
 {
-    if (CheckValue())
-        accept();
+    if (!CheckValue())
+        return;
+    if (FRegister) {
+        TRegisterOptions where;
+        FRegister->GetValue(where);
+        const QString problem = where.Problem();
+        if (!problem.isEmpty()) {
+            ui->PageControl->setCurrentWidget(FRegister);
+            ShowMessage(problem, QStringLiteral("Предупреждение"), MsgKind::Warning);
+            return;
+        }
+    }
+    accept();
 }
 
 TBackupPage *TFormOptions::AddBackupPage(const QString &defaultFolder)
 {
     auto *page = new TBackupPage(defaultFolder, this);
     ui->PageControl->addTab(page, QStringLiteral("Резервные копии"));
-    // A widget added later joins the end of the Tab chain, after the buttons.
-    QWidget *previous = ui->SubFOrestryBox;
-    for (QWidget *field : page->TabStops()) {
+    ChainTabs(page->TabStops());
+    return page;
+}
+
+TRegisterPage *TFormOptions::AddRegisterPage(const QString &file)
+{
+    FRegister = new TRegisterPage(file, this);
+    ui->PageControl->addTab(FRegister, QStringLiteral("База данных"));
+    ChainTabs(FRegister->TabStops());
+    return FRegister;
+}
+
+void TFormOptions::ChainTabs(const QList<QWidget *> &fields)
+{
+    // A widget added later would join the end of the Tab chain, after the buttons.
+    QWidget *previous = FLastTab ? FLastTab : ui->SubFOrestryBox;
+    for (QWidget *field : fields) {
         setTabOrder(previous, field);
         previous = field;
     }
     setTabOrder(previous, ui->OKBtn);
-    return page;
+    FLastTab = previous;
 }
 
 bool FOrmOptionsShow(QWidget *parent)
@@ -159,5 +186,22 @@ bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &def
         return false;
     form.Getvalue(*ProgramOptions);
     page->GetValue(backup);
+    return true;
+}
+
+bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder,
+                     TRegisterOptions &where, const QString &file)
+{
+    TFormOptions form(parent ? parent : QApplication::activeWindow());
+    TBackupPage *page = form.AddBackupPage(defaultFolder);
+    TRegisterPage *wherePage = form.AddRegisterPage(file);
+    form.SetValue(*ProgramOptions);
+    page->SetValue(backup);
+    wherePage->SetValue(where);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    form.Getvalue(*ProgramOptions);
+    page->GetValue(backup);
+    wherePage->GetValue(where);
     return true;
 }

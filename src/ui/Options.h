@@ -12,6 +12,8 @@ class TFormOptions;
 }
 class LookupBox;
 class TBackupPage;
+class TRegisterPage;
+struct TRegisterOptions;
 
 // The settings dialog: the default region, district, forestry association,
 // forest enterprise and forestry district, chosen through cascading lists.
@@ -35,6 +37,8 @@ public:
 
     // The page of backup settings, its fields read before the buttons.
     TBackupPage *AddBackupPage(const QString &defaultFolder);
+    // The page of where the register lives; file is the register's file.
+    TRegisterPage *AddRegisterPage(const QString &file);
 
 private:
     void FormCreate();
@@ -43,9 +47,13 @@ private:
     void PlhoBoxChange();
     void ForestryBoxChange();
     void OKBtnClick();
+    // A page added later joins the end of the Tab chain, before the buttons.
+    void ChainTabs(const QList<QWidget *> &fields);
 
     std::unique_ptr<Ui::TFormOptions> ui;
     std::unique_ptr<TDMOptions> FDM;
+    TRegisterPage *FRegister = nullptr;
+    QWidget *FLastTab = nullptr;
 };
 
 // Shows the settings dialog filled from ProgramOptions; on OK copies the
@@ -54,3 +62,6 @@ bool FOrmOptionsShow(QWidget *parent = nullptr);
 // The same with the page of the register's copies, filled from backup and
 // copied back into it on OK; defaultFolder is shown when no folder is set.
 bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder);
+// The same with the page of where the register lives as well.
+bool FOrmOptionsShow(QWidget *parent, TBackupOptions &backup, const QString &defaultFolder,
+                     TRegisterOptions &where, const QString &file);

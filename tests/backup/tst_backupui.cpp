@@ -264,8 +264,9 @@ void TestBackupUi::settingsPageSavesItsOwnSection()
     const QString chosen = g.dir.filePath(QStringLiteral("my-copies"));
     ModalDriver driver([&](QDialog *dialog) {
         auto *tabs = child<QTabWidget>(dialog, "PageControl");
-        QCOMPARE(tabs->count(), 2);
+        QCOMPARE(tabs->count(), 3);
         QCOMPARE(tabs->tabText(1), QStringLiteral("Резервные копии"));
+        QCOMPARE(tabs->tabText(2), QStringLiteral("База данных"));
         auto *enabled = child<QCheckBox>(dialog, "BackupEnabledBox");
         QVERIFY(enabled->isChecked());
         auto *folder = child<QLineEdit>(dialog, "BackupFolderEdit");
@@ -280,6 +281,7 @@ void TestBackupUi::settingsPageSavesItsOwnSection()
     QCOMPARE(ini.ReadString(QStringLiteral("Backup"), QStringLiteral("Folder")), chosen);
     QCOMPARE(ini.ReadInteger(QStringLiteral("Backup"), QStringLiteral("Enabled"), 1), 0);
     QVERIFY(ini.SectionExists(QStringLiteral("ProgramOptions")));
+    QVERIFY(!ini.SectionExists(QStringLiteral("Database"))); // where the register lives is left as it was
     QCOMPARE(form.Backups()->Folder().path(), chosen);
     QVERIFY(!form.Backups()->Options().Enabled);
 }

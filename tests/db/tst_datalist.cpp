@@ -221,12 +221,17 @@ void TestDataList::insertAppendsAndCancelDrops()
     QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=9")).toString(),
              QStringLiteral("Новиков"));
 
-    // A duplicated key fails instead of doubling a row.
+    // A key taken meanwhile (by another program) never doubles a row nor
+    // fails the save: the row goes in under the largest key plus one.
     l->append();
     l->setValue(QStringLiteral("ID_USERPERSON"), 9);
-    QVERIFY_THROWS_EXCEPTION(AppError, l->post());
-    l->cancel();
+    l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Зайцев"));
+    l->post();
+    QCOMPARE(l->postedKey(), qint64(10));
+    QCOMPARE(l->asInteger(QStringLiteral("ID_USERPERSON")), 10);
     QCOMPARE(FDb->scalar(QStringLiteral("SELECT COUNT(*) FROM USERPERSONS WHERE ID_USERPERSON=9")).toInt(), 1);
+    QCOMPARE(FDb->scalar(QStringLiteral("SELECT FAMILY_NAME FROM USERPERSONS WHERE ID_USERPERSON=10")).toString(),
+             QStringLiteral("Зайцев"));
 }
 
 void TestDataList::deleteRemovesRowAndKeepsNeighbour()
@@ -422,12 +427,15 @@ void TestDataList::movingNeverStoresPendingRow()
 
 void TestDataList::failedPostKeepsStoredRows()
 {
+    // The engine refuses this row, as it would a full disk or a lost file.
+    FDb->exec(QStringLiteral("CREATE TRIGGER REFUSE_DUBL BEFORE INSERT ON USERPERSONS "
+                             "WHEN NEW.FAMILY_NAME = 'Дубль' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     auto l = list(kJoined);
     l->open();
     {
         TPendingScope pending(l.get());
         l->append();
-        l->setValue(QStringLiteral("ID_USERPERSON"), 5); // taken
+        l->setValue(QStringLiteral("ID_USERPERSON"), 6);
         l->setValue(QStringLiteral("FAMILY_NAME"), QStringLiteral("Дубль"));
         QVERIFY_THROWS_EXCEPTION(AppError, l->post());
         // The caller may still try again or drop it: the pending row is as it was.
