@@ -40,12 +40,10 @@ TRegisterPage::TRegisterPage(const QString &file, QWidget *parent) : QWidget(par
     FSsl = named(new QComboBox(group), "RegisterSslBox");
     FSsl->addItems({QStringLiteral("disable"), QStringLiteral("prefer"), QStringLiteral("require"),
                     QStringLiteral("verify-ca"), QStringLiteral("verify-full")});
-    auto *note = new QLabel(QStringLiteral("Пароль не хранится в настройках: он берется из файла паролей "
-                                           "PostgreSQL (~/.pgpass). Новая база данных открывается при следующем "
-                                           "запуске программы."),
+    // Two short lines: the dialog keeps the size of its first page.
+    auto *note = new QLabel(QStringLiteral("Пароль берется из файла паролей PostgreSQL (~/.pgpass).\n"
+                                           "Новая база данных открывается при следующем запуске."),
                             group);
-    note->setWordWrap(true);
-
     auto *form = new QFormLayout(group);
     form->addRow(FFile);
     form->addRow(FServer);

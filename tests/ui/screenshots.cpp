@@ -8,6 +8,8 @@
 #include "ui/Application.h"
 #include "ui/Main.h"
 #include "ui/Options.h"
+#include "ui/RegisterPage.h"
+#include "db/RegisterOptions.h"
 #include "ui/SummaryWindow.h"
 #include "widgets/DataGrid.h"
 #include "widgets/LookupBox.h"
@@ -37,7 +39,10 @@ int main(int argc, char *argv[])
 
     auto paths = std::make_unique<TPathFinder>();
     SystemPath = paths.get();
-    auto db = std::make_unique<TDBModule>(SystemPath->DataBase());
+    // Where the register lives, as the program reads it (the file or a server).
+    TRegisterOptions where;
+    where.LoadFromIni(SystemPath->IniFile());
+    auto db = std::make_unique<TDBModule>(where.Location(SystemPath->DataBase()));
     DBModule = db.get();
     {
         auto form = std::make_unique<TFormMain>();
@@ -68,6 +73,16 @@ int main(int argc, char *argv[])
             save(&options, dir, QStringLiteral("options"));
             options.RegionBox()->setKeyValue(1);
             save(&options, dir, QStringLiteral("options-region-changed"));
+        }
+        {
+            TFormOptions options(form.get());
+            TRegisterPage *page = options.AddRegisterPage(SystemPath->DataBase());
+            options.SetValue(*ProgramOptions);
+            page->SetValue(where);
+            options.findChild<QTabWidget *>()->setCurrentWidget(page);
+            options.show();
+            (void)QTest::qWaitForWindowExposed(&options);
+            save(&options, dir, QStringLiteral("options-register"));
         }
         {
             TAboutBox about(form.get());
