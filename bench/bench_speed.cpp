@@ -265,6 +265,7 @@ int runBare(int argc, char *argv[])
             if (!seen && event->type() == QEvent::Paint && widget && widget->window() == window) {
                 seen = true;
                 QTimer::singleShot(0, qApp, [this] {
+                    lastCpuMs = threadCpuMs();
                     row(QStringLiteral("bare Qt window painted"), monotonicMs() - launchedAt, QStringLiteral("—"),
                         QStringLiteral("—"));
                     qApp->quit();
