@@ -7,7 +7,8 @@
 // fresh data folder and starts itself on it (a process per N, so start-up and
 // peak memory are a cold program's). Each line gives the program's time, the
 // goal, and the bare engine's time for the same statements (sqlite3 C API:
-// step and read every column, store nothing) as the floor. Run it under
+// step and read every column, store nothing) as the floor; before each, a bare
+// Qt window shows what painting a window costs at that moment. Run it under
 // xvfb-run on a Release build. Not a test: the figures depend on the machine.
 
 #include "acts/DBAct.h"
@@ -33,9 +34,21 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolBar>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -171,6 +184,105 @@ double median(std::vector<double> wall, std::vector<double> cpu)
     return wall[wall.size() / 2];
 }
 
+// How long the window thread leaves input waiting: a watch thread posts a
+// stamped call to it every 2 ms, and each call notes how late it ran. A freeze
+// of F ms makes the first call posted in it wait F ms less at most 2 ms.
+class FreezeWatch : public QObject
+{
+public:
+    FreezeWatch()
+    {
+        FThread = std::thread([this] {
+            while (!FStop) {
+                const double stamp = monotonicMs();
+                QMetaObject::invokeMethod(this, [this, stamp] { arrived(stamp); }, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~FreezeWatch() override { stop(); }
+    void stop()
+    {
+        FStop = true;
+        if (FThread.joinable())
+            FThread.join();
+    }
+    // The longest wait of a call posted at or after `from` (monotonic ms), and when it was posted.
+    std::pair<double, double> longest(double from) const
+    {
+        const std::lock_guard lock(FMutex);
+        std::pair<double, double> worst{0, from};
+        for (const auto &[stamp, wait] : FWaits)
+            if (stamp >= from && wait > worst.first)
+                worst = {wait, stamp};
+        return worst;
+    }
+
+private:
+    void arrived(double stamp)
+    {
+        const std::lock_guard lock(FMutex);
+        FWaits.emplace_back(stamp, monotonicMs() - stamp);
+    }
+    std::thread FThread;
+    std::atomic<bool> FStop{false};
+    mutable std::mutex FMutex;
+    std::vector<std::pair<double, double>> FWaits;
+};
+
+// A bare Qt window of the same make (menus, a tool bar, a table) shown the
+// same way, up to its first paint: what the program's own window is compared with.
+int runBare(int argc, char *argv[])
+{
+    // --bare LAUNCHED_AT
+    const double launchedAt = QByteArray(argv[2]).toDouble();
+    QApplication app(argc, argv);
+    QMainWindow window;
+    for (const char *title : {"Файл", "Правка", "Вид", "Вставка", "Инструменты", "Справка"}) {
+        QMenu *menu = window.menuBar()->addMenu(QString::fromUtf8(title));
+        for (int i = 0; i < 6; ++i)
+            menu->addAction(QStringLiteral("Команда %1").arg(i));
+    }
+    QToolBar *bar = window.addToolBar(QStringLiteral("Панель"));
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (int i = 0; i < 5; ++i)
+        bar->addAction(QStringLiteral("Кнопка %1").arg(i));
+    QStandardItemModel model(100, 8);
+    for (int r = 0; r < 100; ++r)
+        for (int c = 0; c < 8; ++c)
+            model.setItem(r, c, new QStandardItem(QStringLiteral("%1.%2").arg(r).arg(c)));
+    auto *table = new QTableView(&window);
+    table->setModel(&model);
+    window.setCentralWidget(table);
+    window.statusBar()->showMessage(QStringLiteral("Записей: 100"));
+    struct Painted : QObject {
+        QWidget *window;
+        double launchedAt;
+        bool seen = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!seen && event->type() == QEvent::Paint && widget && widget->window() == window) {
+                seen = true;
+                QTimer::singleShot(0, qApp, [this] {
+                    lastCpuMs = threadCpuMs();
+                    row(QStringLiteral("bare Qt window painted"), monotonicMs() - launchedAt, QStringLiteral("—"),
+                        QStringLiteral("—"));
+                    qApp->quit();
+                });
+            }
+            return false;
+        }
+    } painted;
+    painted.window = &window;
+    painted.launchedAt = launchedAt;
+    app.installEventFilter(&painted);
+    if (QScreen *where = window.screen())
+        window.setGeometry(where->availableGeometry());
+    window.showMaximized();
+    return app.exec();
+}
+
 // The program on one register: start-up, then the operations, then exit.
 class Child : public QObject
 {
@@ -223,7 +335,17 @@ protected:
                 FPaintedCpu = threadCpuMs();
             });
         DataGrid *grid = FForm->InspectionsGrid;
-        if (FActsShown < 0 && watched == grid->viewport() && grid->model()->rowCount() > 0 && !FActsPending) {
+        if (watched != grid->viewport() || grid->model()->rowCount() == 0)
+            return false;
+        // The first rows painted, whether the first screenful or the whole list.
+        if (FFirstShown < 0 && !FFirstPending) {
+            FFirstPending = true;
+            QTimer::singleShot(0, this, [this] {
+                FFirstShown = sinceLaunch();
+                FFirstShownCpu = threadCpuMs();
+            });
+        }
+        if (FActsShown < 0 && DBModule->MainInspections->isOpen() && !FActsPending) {
             FActsPending = true;
             QTimer::singleShot(0, this, [this] {
                 FActsShown = sinceLaunch();
@@ -251,6 +373,7 @@ private:
     {
         if (FActsShown >= 0 && FAllLoaded >= 0 && !FRan) {
             FRan = true;
+            FWatch.stop();
             QTimer::singleShot(0, this, [this] {
                 run();
                 qApp->quit();
@@ -267,9 +390,10 @@ private:
     std::unique_ptr<TFormMain> FForm;
     double FLaunchedAt;
     int FN;
-    double FPaintedCpu = -1, FActsShownCpu = -1;
-    double FReady = -1, FPainted = -1, FActsShown = -1, FAllLoaded = -1;
-    bool FActsPending = false, FRan = false;
+    double FPaintedCpu = -1, FFirstShownCpu = -1, FActsShownCpu = -1;
+    double FReady = -1, FPainted = -1, FFirstShown = -1, FActsShown = -1, FAllLoaded = -1;
+    bool FFirstPending = false, FActsPending = false, FRan = false;
+    FreezeWatch FWatch; // from the program's start to the end of start-up
 };
 
 void Child::run()
@@ -285,11 +409,18 @@ void Child::run()
         QStringLiteral("—"));
     lastCpuMs = FPaintedCpu;
     row(QStringLiteral("start-up: window painted, N=") + n, FPainted, QStringLiteral("100"), QStringLiteral("—"));
+    lastCpuMs = FFirstShownCpu;
+    row(QStringLiteral("start-up: first acts rows, N=") + n, FFirstShown, QStringLiteral("300"),
+        floorText(engineMs(file, {QStringLiteral("SELECT * FROM (%1) LIMIT 100").arg(INSPECTIONS_VIEW)})));
     lastCpuMs = FActsShownCpu;
-    row(QStringLiteral("start-up: acts rows shown, N=") + n, FActsShown, QStringLiteral("500"),
+    row(QStringLiteral("start-up: all acts rows shown, N=") + n, FActsShown, QStringLiteral("500"),
         floorText(engineMs(file, {INSPECTIONS_VIEW})));
     row(QStringLiteral("start-up: every list loaded, N=") + n, FAllLoaded, QStringLiteral("1200"),
         floorText(engineMs(file, {INSPECTIONS_VIEW, CUTS_LIST, ACTS_LIST})));
+    // From the window's first paint to the end of start-up.
+    const auto [freeze, at] = FWatch.longest(FLaunchedAt + FPainted);
+    row(QStringLiteral("start-up: longest freeze (at %1 ms), N=").arg(at - FLaunchedAt, 0, 'f', 0) + n, freeze,
+        QStringLiteral("50"), QStringLiteral("—"));
 
     // The act and the site in the middle of the register, and the forest user of that act.
     TDataList *view = m.MainInspections;
@@ -443,6 +574,8 @@ int main(int argc, char *argv[])
 {
     if (argc >= 5 && QByteArray(argv[1]) == "--child")
         return runChild(argc, argv);
+    if (argc >= 3 && QByteArray(argv[1]) == "--bare")
+        return runBare(argc, argv);
 
     QCoreApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
@@ -468,6 +601,11 @@ int main(int argc, char *argv[])
         QDir().mkpath(QFileInfo(paths.DataBase()).path());
         if (!QFile::copy(source, paths.DataBase()))
             return 1;
+        QProcess bare;
+        bare.setProcessChannelMode(QProcess::ForwardedChannels);
+        bare.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--bare"), QString::number(monotonicMs(), 'f', 3)});
+        bare.waitForFinished(-1);
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         const double launchedAt = monotonicMs();

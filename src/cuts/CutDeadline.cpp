@@ -2,6 +2,7 @@
 
 #include "db/DataList.h"
 #include "foundation/DateTime.h"
+#include "widgets/CellText.h"
 
 bool IsPastForwardEnd(const QDate &forwardEnd, const QDate &today)
 {
@@ -20,14 +21,46 @@ TCutDueReader::TCutDueReader(const TDataList &list)
 {
 }
 
+namespace {
+
+// The counts go over every site and the colours over every row painted: the
+// stored integer and the date's digits are read straight from the store; any
+// other cell goes the long way, which reads it the same.
+bool FlagAt(const TDataList &list, int rawRow, int column)
+{
+    qint64 value = 0;
+    if (list.store().keyAt(rawRow, column, value))
+        return int(value) != 0;
+    return list.rawValue(rawRow, column).toInt() != 0;
+}
+
+QDate DateAt(const TDataList &list, int rawRow, int column)
+{
+    const QByteArray bytes = list.store().textBytes(rawRow, column);
+    if (CellText::isIsoDate(bytes)) {
+        const auto number = [&bytes](int from, int digits) {
+            int n = 0;
+            for (int i = from; i < from + digits; ++i)
+                n = n * 10 + (bytes[i] - '0');
+            return n;
+        };
+        const QDate date(number(0, 4), number(5, 2), number(8, 2));
+        if (date.isValid())
+            return date;
+    }
+    return TDateTime::fromIso(list.rawValue(rawRow, column).toString()).date();
+}
+
+} // namespace
+
 TCutDue TCutDueReader::operator()(int rawRow, const QDate &today) const
 {
     TCutDue result;
     if (!isValid() || rawRow < 0 || rawRow >= FList.rawRowCount())
         return result;
-    result.inspected = FList.rawValue(rawRow, FInspected).toInt() != 0;
-    const bool forwarded = FList.rawValue(rawRow, FForwarded).toInt() != 0;
-    result.forwardEnd = TDateTime::fromIso(FList.rawValue(rawRow, FForwardEnd).toString()).date();
+    result.inspected = FlagAt(FList, rawRow, FInspected);
+    const bool forwarded = FlagAt(FList, rawRow, FForwarded);
+    result.forwardEnd = DateAt(FList, rawRow, FForwardEnd);
     result.due = IsCutDue(result.inspected, forwarded, result.forwardEnd, today);
     result.overdue = result.due && IsPastForwardEnd(result.forwardEnd, today);
     return result;

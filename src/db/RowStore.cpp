@@ -7,9 +7,6 @@
 #include <QVariantMap>
 
 #include <bit>
-#include <string_view>
-#include <unordered_map>
-#include <cstring>
 
 #include <sqlite3.h>
 
@@ -64,40 +61,77 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 struct TRowStore::Column {
     std::vector<quint64> slot;
     std::vector<quint8> type;
-    std::vector<QByteArray> texts;
-    // Keys view the bytes of texts' own arrays, whose data stays put when
-    // the vector grows: a lookup needs no copy of the cell.
-    std::unordered_map<std::string_view, int> intern;
+    // Every distinct text's bytes one after another, in one block per column
+    // (no allocation per text); text i ends at ends[i], starts where i-1 ended.
+    QByteArray block;
+    std::vector<qsizetype> ends;
+    // While reading: text numbers + 1 by their bytes' hash (open addressing,
+    // 0 free), so a repeated text is kept once.
+    std::vector<quint32> table;
     bool interning = true;
     // Sorted and joined lists repeat a text row after row: the cell above is
     // compared before the table of distinct values.
     int lastIndex = -1;
 
+    QByteArrayView text(qsizetype idx) const
+    {
+        const qsizetype from = idx > 0 ? ends[size_t(idx - 1)] : 0;
+        return QByteArrayView(block.constData() + from, ends[size_t(idx)] - from);
+    }
+
+    static size_t hashOf(QByteArrayView bytes) { return qHash(bytes, 0); }
+
+    int store(QByteArrayView bytes)
+    {
+        if (!bytes.isEmpty() && bytes.data() >= block.constData() && bytes.data() < block.constData() + block.size()) {
+            const QByteArray own = bytes.toByteArray(); // the block may move as it grows
+            block.append(own);
+        } else {
+            block.append(bytes);
+        }
+        ends.push_back(block.size());
+        return int(ends.size()) - 1;
+    }
+
+    void growTable()
+    {
+        table.assign(qMax<size_t>(1024, table.size() * 2), 0);
+        const size_t mask = table.size() - 1;
+        for (size_t idx = 0; idx < ends.size(); ++idx) {
+            size_t i = hashOf(text(qsizetype(idx))) & mask;
+            while (table[i] != 0)
+                i = (i + 1) & mask;
+            table[i] = quint32(idx + 1);
+        }
+    }
+
     int addText(const char *data, int size)
     {
-        if (lastIndex >= 0) {
-            const QByteArray &last = texts[size_t(lastIndex)];
-            if (last.size() == size && std::memcmp(last.constData(), data, size_t(size)) == 0)
-                return lastIndex;
-        }
+        const QByteArrayView bytes(data, size);
+        if (lastIndex >= 0 && text(lastIndex) == bytes)
+            return lastIndex;
         int idx;
         if (interning) {
-            const auto it = intern.find(std::string_view(data, size_t(size)));
-            if (it != intern.end()) {
-                idx = it->second;
-            } else {
-                idx = int(texts.size());
-                texts.emplace_back(data, size);
-                const QByteArray &stored = texts.back();
-                intern.emplace(std::string_view(stored.constData(), size_t(stored.size())), idx);
-                if (int(type.size()) >= kInternProbeRows && int(texts.size()) > int(type.size()) / 2) {
+            if ((ends.size() + 1) * 2 > table.size())
+                growTable();
+            const size_t mask = table.size() - 1;
+            size_t i = hashOf(bytes) & mask;
+            idx = -1;
+            for (; table[i] != 0; i = (i + 1) & mask)
+                if (text(table[i] - 1) == bytes) {
+                    idx = int(table[i] - 1);
+                    break;
+                }
+            if (idx < 0) {
+                idx = store(bytes);
+                table[i] = quint32(idx + 1);
+                if (int(type.size()) >= kInternProbeRows && int(ends.size()) > int(type.size()) / 2) {
                     interning = false;
-                    intern = {};
+                    table = {};
                 }
             }
         } else {
-            idx = int(texts.size());
-            texts.emplace_back(data, size);
+            idx = store(bytes);
         }
         lastIndex = idx;
         return idx;
@@ -141,7 +175,7 @@ struct TRowStore::Column {
         case Real:
             return QVariant(std::bit_cast<double>(bits));
         case Text:
-            return QVariant(QString::fromUtf8(texts[size_t(bits)]));
+            return QVariant(QString::fromUtf8(text(qsizetype(bits))));
         default:
             return QVariant();
         }
@@ -180,28 +214,32 @@ void TRowStore::setColumnNames(const QStringList &names)
 
 void TRowStore::appendFrom(sqlite3_stmt *stmt)
 {
+    // One engine call a cell: the column's value, then its parts straight from
+    // it (the column calls check and lock the statement on every call). The
+    // statement is this thread's alone while it is read.
     const int n = columnCount();
     for (int i = 0; i < n; ++i) {
         Column &col = *FColumns[size_t(i)];
+        sqlite3_value *value = sqlite3_column_value(stmt, i);
         quint8 t;
         quint64 bits;
-        switch (sqlite3_column_type(stmt, i)) {
+        switch (sqlite3_value_type(value)) {
         case SQLITE_INTEGER:
             t = Int;
-            bits = std::bit_cast<quint64>(qint64(sqlite3_column_int64(stmt, i)));
+            bits = std::bit_cast<quint64>(qint64(sqlite3_value_int64(value)));
             break;
         case SQLITE_FLOAT:
             t = Real;
-            bits = std::bit_cast<quint64>(sqlite3_column_double(stmt, i));
+            bits = std::bit_cast<quint64>(sqlite3_value_double(value));
             break;
         case SQLITE_NULL:
             t = Null;
             bits = 0;
             break;
         default: {
-            const char *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            const char *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
             t = Text;
-            bits = quint64(col.addText(text ? text : "", sqlite3_column_bytes(stmt, i)));
+            bits = quint64(col.addText(text ? text : "", sqlite3_value_bytes(value)));
             break;
         }
         }
@@ -221,8 +259,9 @@ TRowStore TRowStore::copy() const
         auto c = std::make_unique<Column>();
         c->slot = col->slot;
         c->type = col->type;
-        c->texts = col->texts; // implicitly shared byte arrays
-        c->interning = false;  // the lookup table views this store's bytes
+        c->block = col->block; // implicitly shared: copied only when either side adds a text
+        c->ends = col->ends;
+        c->interning = false;
         other.FColumns.push_back(std::move(c));
     }
     return other;
@@ -231,12 +270,13 @@ TRowStore TRowStore::copy() const
 void TRowStore::finish()
 {
     for (auto &col : FColumns) {
-        col->intern = {};
+        col->table = {};
         col->interning = false;
         col->lastIndex = -1;
         col->slot.shrink_to_fit();
         col->type.shrink_to_fit();
-        col->texts.shrink_to_fit();
+        col->ends.shrink_to_fit();
+        col->block.squeeze();
     }
 }
 
@@ -254,7 +294,8 @@ QByteArray TRowStore::textBytes(int row, int column) const
     const Column &col = *FColumns[size_t(column)];
     if (col.type[size_t(row)] != Text)
         return {};
-    return col.texts[size_t(col.slot[size_t(row)])];
+    const QByteArrayView bytes = col.text(qsizetype(col.slot[size_t(row)]));
+    return QByteArray::fromRawData(bytes.data(), bytes.size());
 }
 
 bool TRowStore::keyAt(int row, int column, qint64 &key) const

@@ -15,8 +15,9 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 // The rows of one result in memory, column by column: an 8-byte slot and a
-// type byte a cell, texts kept once per distinct value as UTF-8 and decoded
-// only when a cell is read. Rows are addressed by their raw number.
+// type byte a cell, texts kept once per distinct value as UTF-8 in one block
+// per column and decoded only when a cell is read. Rows are addressed by
+// their raw number.
 class TRowStore
 {
 public:
@@ -48,7 +49,9 @@ public:
     int rowCount() const { return FRows; }
 
     QVariant get(int row, int column) const;
-    // The raw UTF-8 bytes of a text cell, null for any other kind.
+    // The raw UTF-8 bytes of a text cell, null for any other kind. They are the
+    // store's own (no copy) and stay valid while the store is not changed;
+    // cells sharing one kept text read at one address.
     QByteArray textBytes(int row, int column) const;
     // The integer of an integer cell, without a QVariant; false for any other kind.
     bool keyAt(int row, int column, qint64 &key) const;

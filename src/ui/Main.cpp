@@ -35,7 +35,11 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
+
+#include <functional>
+#include <vector>
 #include <QUrl>
 
 TFormMain *FormMain = nullptr;
@@ -66,6 +70,35 @@ void CutRowStyle(const TDataList *list, int row, RowStyle &style)
         style.foreground = InspectedText;
     }
 }
+
+// Runs its work once, on the turn of the event loop after the window's first
+// paint: what the first screen does without waits until the window is seen.
+class AfterFirstPaint : public QObject
+{
+public:
+    AfterFirstPaint(QWidget *window, std::function<void()> work) : QObject(window), FWork(std::move(work))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && FWork) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] {
+                const std::function<void()> work = std::move(FWork);
+                FWork = nullptr;
+                work();
+                deleteLater();
+            });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FWork;
+};
 
 } // namespace
 
@@ -153,7 +186,9 @@ void TFormMain::CreateGrids()
 
 void TFormMain::CreateActions()
 {
-    QStyle *st = style();
+    // The style's standard icons are looked up in the icon theme on disk: the
+    // tool bar gets them once the window has painted.
+    std::vector<std::pair<QAction *, QStyle::StandardPixmap>> icons;
     auto act = [this](const char *name, const QString &caption, auto slot) {
         auto *a = new QAction(caption, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -162,7 +197,7 @@ void TFormMain::CreateActions()
     };
 
     QAction *filePrint = act("FilePrint", QStringLiteral("Печать ..."), [this] { PrintDoc(CurrentView()); });
-    filePrint->setIcon(st->standardIcon(QStyle::SP_FileDialogContentsView));
+    icons.emplace_back(filePrint, QStyle::SP_FileDialogContentsView);
     filePrint->setShortcut(QKeySequence::Print);
     filePrint->setIconText(filePrint->text()); // the tool bar would drop the dots
     QAction *fileExportCsv =
@@ -176,14 +211,14 @@ void TFormMain::CreateActions()
     QAction *fileBackups = act("FileBackups", QStringLiteral("Резервные копии..."), [this] { BackupsCommand(); });
     QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
     QAction *editProperty = act("EditProperty", QStringLiteral("Свойства"), [this] { EditCommand(); });
-    editProperty->setIcon(st->standardIcon(QStyle::SP_FileDialogDetailedView));
+    icons.emplace_back(editProperty, QStyle::SP_FileDialogDetailedView);
     QAction *editDelete = act("EditDelete", QStringLiteral("Удалить"), [this] { DeleteCommand(); });
-    editDelete->setIcon(st->standardIcon(QStyle::SP_TrashIcon));
+    icons.emplace_back(editDelete, QStyle::SP_TrashIcon);
     QAction *editUpdate = act("EditUpdate", QStringLiteral("Обновить"), [this] { UpdateCommand(); });
-    editUpdate->setIcon(st->standardIcon(QStyle::SP_BrowserReload));
+    icons.emplace_back(editUpdate, QStyle::SP_BrowserReload);
     editUpdate->setShortcut(QKeySequence::Refresh);
     QAction *insertCreate = act("InsertCreate", QStringLiteral("Создать"), [this] { AddCommand(); });
-    insertCreate->setIcon(st->standardIcon(QStyle::SP_FileIcon));
+    icons.emplace_back(insertCreate, QStyle::SP_FileIcon);
     QAction *toolsOptions = act("ToolsOptions", QStringLiteral("Настройки ..."), [this] { ToolsOptions(); });
     // Shown as the menu always offered it; there is nothing to filter by yet.
     QAction *toolsFilter = act("ToolsFilter", QStringLiteral("Фильтр ..."), [] {});
@@ -255,6 +290,14 @@ void TFormMain::CreateActions()
     bar->addAction(editDelete);
     bar->addAction(filePrint);
     bar->addAction(editUpdate);
+
+    // One icon a turn of the event loop: the window answers in between.
+    new AfterFirstPaint(this, [this, icons] {
+        for (size_t i = 0; i < icons.size(); ++i)
+            QTimer::singleShot(0, icons[i].first, [this, i, icons] {
+                icons[i].first->setIcon(style()->standardIcon(icons[i].second));
+            });
+    });
 }
 
 QAction *TFormMain::action(const QString &objectName) const

@@ -1,4 +1,6 @@
 #include "db/DataList.h"
+#include "db/RowStore.h"
+#include "db/SqliteHandle.h"
 #include "db/Transaction.h"
 #include "foundation/Errors.h"
 #include "support/TestDatabase.h"
@@ -40,6 +42,7 @@ private Q_SLOTS:
     void transactionRollsBackAndRereads();
     void nestedTransactions();
     void refreshRowsEqualsFullRead();
+    void storeCopyAndEditsKeepTexts();
 
 private:
     std::unique_ptr<TestDatabase> FDb;
@@ -535,6 +538,40 @@ void TestDataList::refreshRowsEqualsFullRead()
     };
     QCOMPARE(rows(*l), rows(*full));
     QCOMPARE(l->rowCount(), 2);
+}
+
+// Texts live in one block per column shared by copies: a text added to one
+// store (long enough to move the block) changes neither the copy nor the
+// other rows, and a text stored again from the store's own bytes reads whole.
+void TestDataList::storeCopyAndEditsKeepTexts()
+{
+    TRowStore store = TRowStore::read(sharedSqliteHandle(FConn), kJoined, {});
+    QCOMPARE(store.rowCount(), 3);
+    const int family = int(store.columnNames().indexOf(QStringLiteral("FAMILY_NAME")));
+    const int user = int(store.columnNames().indexOf(QStringLiteral("UNAME")));
+    QVERIFY(family >= 0 && user >= 0);
+    // One text kept once: both rows of the same forest user read the same bytes.
+    QCOMPARE(store.textBytes(0, user).constData(), store.textBytes(1, user).constData());
+    QVERIFY(store.textBytes(0, user).constData() != store.textBytes(2, user).constData());
+
+    const TRowStore copy = store.copy();
+    QVector<QVariant> first = store.row(0);
+    const QString longName = QString(70000, QChar(u'Ж'));
+    first[family] = longName;
+    store.setRow(0, first);
+    QVector<QVariant> second = store.row(1);
+    second[family] = QVariant(store.textBytes(2, family)); // the store's own bytes
+    store.setRow(1, second);
+
+    QCOMPARE(store.get(0, family).toString(), longName);
+    QCOMPARE(store.get(1, family).toString(), QStringLiteral("Ковалёв"));
+    QCOMPARE(store.get(2, family).toString(), QStringLiteral("Ковалёв"));
+    QCOMPARE(store.get(0, user).toString(), QStringLiteral("ООО Лес"));
+    QCOMPARE(copy.get(0, family).toString(), QStringLiteral("Петров"));
+    QCOMPARE(copy.get(1, family).toString(), QStringLiteral("Сидоров"));
+    QCOMPARE(copy.get(2, user).toString(), QStringLiteral("ЧУП Бор"));
+    const int name = int(store.columnNames().indexOf(QStringLiteral("NAME")));
+    QCOMPARE(copy.cellType(1, name), 0); // NULL stays NULL
 }
 
 QTEST_GUILESS_MAIN(TestDataList)

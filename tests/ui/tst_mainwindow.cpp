@@ -50,6 +50,7 @@ private Q_SLOTS:
     void menuKeys();
     void longOperationsShowTheWaitCursor_data();
     void longOperationsShowTheWaitCursor();
+    void toolBarIconsComeAfterTheFirstPaint();
 };
 
 // The window shown and active, so that keys and clicks reach it as a user's do.
@@ -466,6 +467,40 @@ void TestMainWindow::menuKeys()
     for (QAction *a : form.menuBar()->actions())
         titles << a->text();
     QCOMPARE(titles, (QStringList{"Файл", "Правка", "Вид", "Вставка", "Инструменты", "Справка"}));
+}
+
+// The style's icons are looked up on disk: the window paints first, and the
+// tool bar's commands get them on the next turn of the event loop.
+void TestMainWindow::toolBarIconsComeAfterTheFirstPaint()
+{
+    AppGlobals g;
+    TFormMain form;
+    const QStringList withIcons{"InsertCreate", "EditProperty", "EditDelete", "FilePrint", "EditUpdate"};
+    struct PaintSeen : QObject {
+        TFormMain *form = nullptr;
+        QStringList iconsAtFirstPaint;
+        bool painted = false;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (!painted && event->type() == QEvent::Paint && widget && widget->window() == form) {
+                painted = true;
+                for (QAction *a : form->findChildren<QAction *>())
+                    if (!a->icon().isNull())
+                        iconsAtFirstPaint << a->objectName();
+            }
+            return false;
+        }
+    } seen;
+    seen.form = &form;
+    qApp->installEventFilter(&seen);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(seen.painted);
+    qApp->removeEventFilter(&seen);
+    QCOMPARE(seen.iconsAtFirstPaint, QStringList());
+    for (const QString &name : withIcons)
+        QTRY_VERIFY2(!form.action(name)->icon().isNull(), qPrintable(name));
 }
 
 QTEST_MAIN(TestMainWindow)
