@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QPageRanges>
 #include <QPainter>
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
@@ -146,8 +147,7 @@ public:
             return;
         // As QTextDocument::print draws a paginated document.
         FPainter.scale(FPrinter->width() / FPage.width(), FPrinter->height() / FPage.height());
-        FFirst = std::max(1, FPrinter->fromPage());
-        FLast = FPrinter->toPage() > 0 ? FPrinter->toPage() : std::numeric_limits<int>::max();
+        FRanges = FPrinter->pageRanges();
         startWindow();
         while (true) {
             layOut();
@@ -204,8 +204,9 @@ private:
     int FNextRow = 0;         // its next row while a long table comes in
     QTextTable *FTail = nullptr; // the window's table that rows of FUnits[FNext] go on
     int FBudget = kFirstWindowChars;
-    int FPrinted = 0;         // pages printed so far
-    int FFirst = 1, FLast = 1;
+    int FPrinted = 0;         // pages made so far
+    bool FStarted = false;    // a page is on the printer
+    QPageRanges FRanges;      // the pages the user chose, or all
     std::set<QTextTable *> FTooTall; // tables whose first row is broken even at the top of a page
 
     bool sourceDone() const { return FNext >= FUnits.size(); }
@@ -374,10 +375,11 @@ private:
         QAbstractTextDocumentLayout *layout = FWindow->documentLayout();
         for (int i = 0; i < count; ++i) {
             ++FPrinted;
-            if (FPrinted < FFirst || FPrinted > FLast)
+            if (!FRanges.isEmpty() && !FRanges.contains(FPrinted))
                 continue;
-            if (FPrinted > FFirst && !FPrinter->newPage())
+            if (FStarted && !FPrinter->newPage())
                 return false;
+            FStarted = true;
             FPainter.save();
             FPainter.translate(0, -i * FPage.height());
             const QRectF view(0, i * FPage.height(), FPage.width(), FPage.height());
