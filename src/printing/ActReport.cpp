@@ -21,6 +21,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <set>
 #include <vector>
@@ -162,21 +163,25 @@ public:
                 topUp();
                 continue;
             }
+            // The window's pages are done down to the cut: the last of them is
+            // drawn to the top of the cut row (or of the table, when not one
+            // of its rows fits), which starts the next window under the
+            // table's header rows.
             const int header = table->format().headerRowCount();
-            if (row == header) { // not one row of it fits: the whole table moves on
-                QTextTableFormat format = table->format();
-                format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-                table->setFormat(format);
-                continue;
-            }
-            QTextTable *rest = split(table, row);
-            layOut();
-            const QAbstractTextDocumentLayout *layout = FWindow->documentLayout();
-            const qreal restTop = layout->blockBoundingRect(rest->cellAt(0, 0).firstCursorPosition().block()).top();
-            if (!printPages(int(restTop / FPage.height())))
+            const qreal cut = row == header ? tableTop(table) : rowTop(table, row);
+            const int page = int(cut / FPage.height());
+            if (!printPages(page, cut - page * FPage.height()))
                 return;
             pause();
-            dropBefore(rest);
+            if (row > header) {
+                table->removeRows(header, row - header);
+                // The empty paragraph a table inserted into one leaves after
+                // it: the act has always been printed with it.
+                QTextCursor after(FWindow.get());
+                after.setPosition(table->lastPosition() + 1);
+                after.insertBlock();
+            }
+            dropBefore(table);
             FBudget = kWindowChars;
             topUp();
         }
@@ -256,8 +261,7 @@ private:
             const int row = firstSplitRow(table, FPage.height());
             if (row < 0)
                 continue;
-            if (row == table->format().headerRowCount() &&
-                ((table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore) || atTop(table))) {
+            if (row == table->format().headerRowCount() && std::fmod(tableTop(table), FPage.height()) < 1) {
                 FTooTall.insert(table); // already at the top of a page: it breaks as it must
                 continue;
             }
@@ -266,35 +270,26 @@ private:
         return {nullptr, -1};
     }
 
-    bool atTop(QTextTable *table) const
+    qreal tableTop(QTextTable *table) const
     {
-        return table == FWindow->rootFrame()->childFrames().value(0) && table->firstPosition() <= 2;
+        return FWindow->documentLayout()->frameBoundingRect(table).top();
     }
 
-    // One edit: the rows from `row` on go to a new table after this one,
-    // starting the next page, with the header rows.
-    QTextTable *split(QTextTable *table, int row)
+    // The top of a row's cells, above their padding.
+    qreal rowTop(QTextTable *table, int row) const
     {
-        pause();
-        const int header = table->format().headerRowCount();
-        QTextCursor edit(FWindow.get());
-        edit.beginEditBlock();
-        QTextCursor after(FWindow.get());
-        after.setPosition(table->lastPosition() + 1);
-        after.insertBlock();
-        after.movePosition(QTextCursor::PreviousBlock);
-        QTextTableFormat format = table->format();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        QTextTable *rest = after.insertTable(header + table->rows() - row, table->columns(), format);
-        for (int r = 0; r < header; ++r)
-            copyRow(table, r, rest, r);
-        for (int r = row; r < table->rows(); ++r)
-            copyRow(table, r, rest, header + r - row);
-        table->removeRows(row, table->rows() - row);
-        edit.endEditBlock();
-        if (FTail == table)
-            FTail = rest;
-        return rest;
+        QAbstractTextDocumentLayout *layout = FWindow->documentLayout();
+        // Paddings are in CSS pixels, laid out at the printer's resolution.
+        const qreal scale = FPrinter->logicalDpiY() / 96.0;
+        qreal top = std::numeric_limits<qreal>::max();
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(row, c);
+            const QTextTableCellFormat format = cell.format().toTableCellFormat();
+            const qreal padding = format.hasProperty(QTextFormat::TableCellTopPadding) ? format.topPadding()
+                                                                                        : table->format().cellPadding();
+            top = std::min(top, layout->blockBoundingRect(cell.firstCursorPosition().block()).top() - padding * scale);
+        }
+        return top;
     }
 
     // Everything before the table is printed: the window starts with it at the top of a page.
@@ -369,10 +364,13 @@ private:
         }
     }
 
-    // Prints the window's first pages; false when the printer stops.
-    bool printPages(int count)
+    // Prints the window's first pages and then the top of the next one, down
+    // to lastHeight; false when the printer stops.
+    bool printPages(int count, qreal lastHeight = 0)
     {
         QAbstractTextDocumentLayout *layout = FWindow->documentLayout();
+        if (lastHeight >= 1)
+            ++count;
         for (int i = 0; i < count; ++i) {
             ++FPrinted;
             if (!FRanges.isEmpty() && !FRanges.contains(FPrinted))
@@ -382,7 +380,8 @@ private:
             FStarted = true;
             FPainter.save();
             FPainter.translate(0, -i * FPage.height());
-            const QRectF view(0, i * FPage.height(), FPage.width(), FPage.height());
+            const qreal height = lastHeight >= 1 && i == count - 1 ? lastHeight : FPage.height();
+            const QRectF view(0, i * FPage.height(), FPage.width(), height);
             FPainter.setClipRect(view);
             QAbstractTextDocumentLayout::PaintContext context;
             context.clip = view;
