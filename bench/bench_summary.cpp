@@ -5,9 +5,10 @@
 // PATH is a register made by glademark-bench-fill (100 000 acts over five
 // years). It times, for the last year: reading the summary, showing it in its
 // window (tables and chart), and the printed summary (the template filled and
-// laid out, then every page printed to a PDF, as the preview draws them); for
-// the quarter the same. First the XLSX export of the whole acts view (as the
-// main window shows it) with the memory it took. Goals: summary and window
+// laid out, then every page printed to a PDF, as the preview draws them, with
+// the pages counted by pdfinfo); for the quarter the same. First the XLSX
+// export of the whole acts view (as the main window shows it) with the memory
+// it took. Goals: summary and window
 // within 1 s; the XLSX export within 3 s and 100 MB more memory.
 
 #include "db/DBMain.h"
@@ -25,6 +26,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextStream>
@@ -41,6 +44,19 @@ long statusKb(const char *field)
         if (line.startsWith(field))
             return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The pages of a PDF as poppler counts them.
+int pdfPages(const QString &pdf)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    const QRegularExpression pages(QStringLiteral("^Pages:\\s+(\\d+)"), QRegularExpression::MultilineOption);
+    return pages.match(QString::fromUtf8(p.readAllStandardOutput())).captured(1).toInt();
 }
 
 QString seconds(qint64 ns)
@@ -79,7 +95,8 @@ void period(QTextStream &out, TDBModule &module, const QString &what, const QDat
     out.flush();
     t.restart();
     WriteActPdf(*document, pdf);
-    out << ", " << document->pageCount() << " pages to PDF " << seconds(t.nsecsElapsed()) << "\n";
+    const qint64 printed = t.nsecsElapsed();
+    out << ", " << pdfPages(pdf) << " pages to PDF " << seconds(printed) << "\n";
     out.flush();
 }
 

@@ -120,8 +120,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT INTO VIOLATIONS (ID_VIOLATION, ID_INSPECTION, ID_VIOLATIONTYPE, NOTICE, "
                                   "VOLUME, ID_UNIT) VALUES (?, 1, ?, ?, ?, ?)"));
-    // At most 100 violations: paging is quadratic in the pages, and thousands
-    // of one-letter violations (no act has them) only make the run time out.
+    // At most 100 violations: thousands of one-letter violations (no act has
+    // them) only make each run long.
     QStringList notices;
     for (int id = 1; next < lines.size() && id <= 100; ++id) {
         notices << line();

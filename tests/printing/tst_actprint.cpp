@@ -11,6 +11,7 @@
 #include "printing/ActPrint.h"
 #include "printing/ActPrintRecord.h"
 #include "support/MessageRecorder.h"
+#include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "ui/Main.h"
 
@@ -32,24 +33,6 @@ const QString kTestsDir = QStringLiteral(GLADEMARK_PRINTING_TESTS);
 QString sourceTemplate()
 {
     return kTestsDir + "/../../reports/Standart.fr3";
-}
-
-// The text of a PDF as pdftotext lays it out, without trailing blanks.
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C"); // the tool's own words, if any, in English
-    p.setProcessEnvironment(env);
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()));
-    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
-    for (QString &line : lines) {
-        while (line.endsWith(' '))
-            line.chop(1);
-    }
-    return lines.join('\n');
 }
 
 // Text without its blanks: line breaks fall in different places in a PDF and
@@ -88,14 +71,7 @@ QString textByLibreOffice(const QString &odt, const QString &workDir, QString &e
 // The lines of a PDF in the order they are drawn, which is the document's.
 QStringList pdfLinesInReadingOrder(const QString &pdf)
 {
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return {QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()))};
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+    return PdfText(pdf, PdfTextMode::Raw).split('\n');
 }
 
 } // namespace
@@ -187,7 +163,7 @@ private Q_SLOTS:
         FPdf = FDir.filePath(expected + ".pdf");
         print(act);
         QCOMPARE(FShown.size(), 1);
-        const QString text = pdfText(FPdf);
+        const QString text = PdfText(FPdf);
 
         QFile golden(kTestsDir + '/' + expected);
         if (qEnvironmentVariableIsSet("GLADEMARK_UPDATE_GOLDEN")) {
@@ -224,7 +200,7 @@ private Q_SLOTS:
         QVERIFY2(FShown.first().contains(value), qPrintable(FShown.first()));
         // A long line may wrap anywhere inside the value, even after its "/".
         const QRegularExpression blanks("\\s+");
-        QVERIFY(pdfText(FPdf).remove(blanks).contains(QString(value).remove(blanks)));
+        QVERIFY(PdfText(FPdf).remove(blanks).contains(QString(value).remove(blanks)));
     }
 
     // What was typed is what the act says: nothing cut, nothing rewritten, and
@@ -264,7 +240,7 @@ private Q_SLOTS:
         const QString shown = FShown.first();
         QVERIFY2(shown.contains(printed), qPrintable(shown));
         QVERIFY2(!shown.contains(notPrinted), qPrintable(shown));
-        QVERIFY(!pdfText(FPdf).contains(notPrinted));
+        QVERIFY(!PdfText(FPdf).contains(notPrinted));
     }
 
     // Every tag of the template names a field it is given, none prints a value
@@ -416,7 +392,7 @@ private Q_SLOTS:
 
         const QString pdf = FDir.filePath("act.pdf");
         WriteActPdf(*form.Document(), pdf);
-        QVERIFY(pdfText(pdf).contains("АКТ № 1"));
+        QVERIFY(PdfText(pdf).contains("АКТ № 1"));
 
         QVERIFY_THROWS_EXCEPTION(AppError, WriteActPdf(*form.Document(), FDir.filePath("no/such/folder/act.pdf")));
     }

@@ -12,6 +12,7 @@
 #include "reports/SummaryReport.h"
 #include "support/AppGlobals.h"
 #include "support/ModalDriver.h"
+#include "support/PdfText.h"
 #include "support/TestDatabase.h"
 #include "support/XlsxReader.h"
 #include "ui/Main.h"
@@ -20,7 +21,7 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -138,18 +139,6 @@ QString sourceTemplate()
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LC_ALL", "C");
-    p.setProcessEnvironment(env);
-    p.start("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return QString("pdftotext failed: %1").arg(QString::fromUtf8(p.readAllStandardError()));
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 QString withoutBlanks(const QString &text)
 {
     QString out;
@@ -185,6 +174,7 @@ private Q_SLOTS:
     void templateFaults_data();
     void templateFaults();
     void longListKeepsTablesShort();
+    void longListPrintsRowsWhole();
     void spreadsheet();
     void window();
     void windowFromMenu();
@@ -343,7 +333,7 @@ void TestSummary::printedPage()
     QTemporaryDir dir;
     const QString pdf = dir.filePath("svod.pdf");
     WriteActPdf(*document, pdf);
-    const QString text = pdfText(pdf);
+    const QString text = PdfText(pdf);
     const QString flat = withoutBlanks(text);
     for (const QString &expected :
          {QStringLiteral("СВОДНАЯВЕДОМОСТЬНАРУШЕНИЙ"), QStringLiteral("запериодс01.04.2025по30.06.2025"),
@@ -404,6 +394,75 @@ void TestSummary::longListKeepsTablesShort()
     QCOMPARE(html.count(QStringLiteral("<table class=\"grid acts\"")), 3);
     QCOMPARE(html.count(QStringLiteral("Нарушения (размер, ед. изм.)")), 3);
     QCOMPARE(html.count(QStringLiteral("<td class=\"num\">101</td>")), 1);
+}
+
+void TestSummary::longListPrintsRowsWhole()
+{
+    // Enough acts of several lines each for many pages, so that rows fall on
+    // page ends, long tables come into the pager's window in parts and the
+    // window starts again many times. Each act's last violation has a size of
+    // its own ("<act>,375"), printed at the foot of its row's last column.
+    TestDatabase db;
+    arrangeEdges(db);
+    constexpr int kFirst = 100; // sizes under a thousand: no digit grouping
+    constexpr int kActs = 260;
+    for (int i = kFirst; i < kFirst + kActs; ++i) {
+        db.exec("INSERT INTO INSPECTIONS (ID_INSPECTION, ID_CUT, DATE) VALUES (:I, 3, '2025-05-11 00:00:00')",
+                {{"I", i}});
+        // Every few acts a longer row.
+        const int violations = 2 + i % 4;
+        for (int v = 1; v <= violations; ++v)
+            db.exec("INSERT INTO VIOLATIONS (ID_VIOLATION, ID_INSPECTION, ID_VIOLATIONTYPE, NOTICE, VOLUME, ID_UNIT) "
+                    "VALUES (:V, :I, 6, '', :S, 2)",
+                    {{"V", i * 10 + v}, {"I", i}, {"S", i + (v == violations ? 0.375 : 0.01 * v)}});
+    }
+    const TPeriodSummary s = edgesSummary(db, kQuarter);
+    QCOMPARE(s.Acts.size(), kActs + 4);
+    std::unique_ptr<QTextDocument> document = SummaryDocument(sourceTemplate(), s);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("svod.pdf");
+    WriteActPdf(*document, pdf);
+    const QStringList pages = PdfText(pdf).split('\f', Qt::SkipEmptyParts);
+    QVERIFY2(pages.size() > 5, qPrintable(pages.join("\n----\n")));
+    // About twenty rows a page: a page per act, or a blank page, is wrong.
+    QVERIFY2(pages.size() < kActs / 8, qPrintable(QString::number(pages.size())));
+
+    QList<int> actsOnPage(pages.size());
+    for (int i = kFirst; i < kFirst + kActs; ++i) {
+        const QRegularExpression number(QString("№\\s*%1(?![0-9])").arg(i));
+        const QRegularExpression last(QString("(?<![0-9])%1,375(?![0-9])").arg(i));
+        int numberPage = -1;
+        int lastPage = -1;
+        for (int p = 0; p < pages.size(); ++p) {
+            const int numbers = int(pages[p].count(number));
+            const int lasts = int(pages[p].count(last));
+            QVERIFY2(numbers <= 1 && lasts <= 1, qPrintable(QString("act %1 twice on page %2:\n%3").arg(i).arg(p + 1).arg(pages[p])));
+            if (numbers) {
+                QVERIFY2(numberPage < 0, qPrintable(QString("act %1 on pages %2 and %3").arg(i).arg(numberPage + 1).arg(p + 1)));
+                numberPage = p;
+            }
+            if (lasts) {
+                QVERIFY2(lastPage < 0, qPrintable(QString("act %1's violations on two pages").arg(i)));
+                lastPage = p;
+            }
+        }
+        QVERIFY2(numberPage > 0, qPrintable(QString("act %1 not on the list's pages").arg(i)));
+        QVERIFY2(lastPage == numberPage, qPrintable(QString("act %1 begins on page %2 and ends on page %3")
+                                                        .arg(i).arg(numberPage + 1).arg(lastPage + 1)));
+        ++actsOnPage[numberPage];
+    }
+    // Every page of the list has acts under the repeated titles; the acts come in order.
+    for (int p = 1; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("№ п/п")), qPrintable(pages[p]));
+        QVERIFY2(actsOnPage[p] > 0 || p == 1, qPrintable(QString("page %1 has no act:\n%2").arg(p + 1).arg(pages[p])));
+    }
+    const QString all = pages.join('\f');
+    qsizetype at = 0;
+    for (int i = kFirst; i < kFirst + kActs; ++i) {
+        const qsizetype next = all.indexOf(QRegularExpression(QString("№\\s*%1(?![0-9])").arg(i)), at);
+        QVERIFY2(next > at, qPrintable(QString("act %1 out of order").arg(i)));
+        at = next;
+    }
 }
 
 void TestSummary::spreadsheet()
