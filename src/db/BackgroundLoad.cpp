@@ -1,6 +1,7 @@
 #include "BackgroundLoad.h"
 
 #include "db/DataList.h"
+#include "db/Engine.h"
 #include "db/RowStore.h"
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
@@ -9,6 +10,9 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
 
 #include <atomic>
 #include <optional>
@@ -86,8 +90,50 @@ void TBackgroundLoad::start()
     FState->worker = std::thread([this] { run(); });
 }
 
+void TBackgroundLoad::runOnServer()
+{
+    // A connection of this thread's own; the server's readers never hold a
+    // writer up, so nothing pauses this read.
+    const QString name = QStringLiteral("glademark-reader-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = AddRegisterConnection(FState->file, name);
+        if (!db.open()) {
+            const QMutexLocker lock(&FState->mutex);
+            FState->error = SqlErrorText(db.lastError());
+        }
+        while (db.isOpen() && !FState->stop) {
+            int index;
+            {
+                const QMutexLocker lock(&FState->mutex);
+                index = FState->next;
+            }
+            if (index >= int(FState->items.size()))
+                break;
+            State::Item &item = FState->items[size_t(index)];
+            try {
+                TRowStore rows = TRowStore::read(db, item.sql, item.params);
+                const QMutexLocker lock(&FState->mutex);
+                item.rows = std::move(rows);
+                ++FState->next;
+            } catch (const AppError &e) {
+                const QMutexLocker lock(&FState->mutex);
+                FState->error = e.message();
+                break;
+            }
+            QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+}
+
 void TBackgroundLoad::run()
 {
+    if (IsServerLocation(FState->file)) {
+        runOnServer();
+        return;
+    }
     sqlite3 *db = nullptr;
     const QByteArray file = FState->file.toUtf8();
     // The connection is this thread's alone, so it needs no mutex of its own.
@@ -246,6 +292,8 @@ void TBackgroundLoad::pauseAll()
     if (gateDepth++ > 0)
         return;
     for (TBackgroundLoad *l : std::as_const(loaders())) {
+        if (IsServerLocation(l->FState->file))
+            continue; // the server's writes never wait for its readers
         l->stopWorker();
         if (l->FState->purpose == Purpose::Refresh)
             l->dropUndelivered();

@@ -53,6 +53,7 @@ Q_SIGNALS:
 private:
     struct State;
     void run();
+    void runOnServer();
     void deliver();
     void stopWorker();
     // Rows read before a write may miss it: a refresh reads them again.

@@ -92,15 +92,14 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
         ListenToOtherWorkstations();
     else
         CheckOtherWriters(); // the version the lists are read at
-    // The background reader reads the file straight through SQLite; the
-    // server's lists are read here, through its driver.
-    if (loading == Loading::Background && MainConnection.isOpen() && !server) {
+    if (loading == Loading::Background && MainConnection.isOpen()) {
         auto *load = new TBackgroundLoad(databasePath, {MainInspections, Cuts, Acts}, this);
         connect(load, &TBackgroundLoad::failed, this, [](const QString &message) {
             ShowMessage(message, QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
         });
         load->start();
-        WatchOtherWriters(kWatchIntervalMs);
+        if (!server)
+            WatchOtherWriters(kWatchIntervalMs);
         return;
     }
     try {

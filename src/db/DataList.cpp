@@ -219,48 +219,12 @@ void TDataList::readAll(TRowStore &store, const QString &sqlText, const QVariant
         throw AppError(text);
     }
 
+    // Through QtSql where the driver's SQLite is not ours, and on the server.
     sqlite3 *db = sharedSqliteHandle(conn);
     if (!db) {
-        // The driver's SQLite is not ours: read through QtSql, slower but sound.
-        QSqlQuery q(conn);
-        q.setForwardOnly(true);
-        // QtSql cannot mix named and positional values: the '?' marks of our
-        // own wrappers become names of their own.
-        QString text = sqlText;
-        QVariantMap named;
-        for (const QString &name : params)
-            named.insert(name, FParams.value(upper(name)));
-        for (int i = 0, at = 0; i < extra.size(); ++i) {
-            at = int(text.indexOf(QLatin1Char('?'), at));
-            if (at < 0)
-                break;
-            const QString name = QStringLiteral("GLADEMARK_VALUE_%1").arg(i);
-            text.replace(at, 1, QLatin1Char(':') + name);
-            named.insert(name, extra[i]);
-        }
-        if (!q.prepare(ForEngine(conn, text)))
-            throw AppError(SqlErrorText(q.lastError()));
-        for (auto it = named.cbegin(); it != named.cend(); ++it)
-            q.bindValue(QLatin1Char(':') + it.key(), it.value());
-        if (!q.exec())
-            throw AppError(SqlErrorText(q.lastError()));
-        store.clear();
-        // Column names come from a prepared statement of ours over the same text.
-        const QSqlRecord rec = q.record();
-        QStringList names;
-        for (int i = 0; i < rec.count(); ++i)
-            names << rec.fieldName(i);
-        store.setColumnNames(names);
-        while (q.next()) {
-            QVector<QVariant> row(rec.count());
-            for (int i = 0; i < rec.count(); ++i)
-                row[i] = q.value(i);
-            store.appendRow(row);
-        }
-        store.finish();
+        store = TRowStore::read(conn, sqlText, FParams, extra);
         return;
     }
-
     store = TRowStore::read(db, sqlText, FParams, extra);
 }
 

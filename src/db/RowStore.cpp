@@ -1,9 +1,14 @@
 #include "RowStore.h"
 
+#include "db/DataList.h"
+#include "db/Engine.h"
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
 
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariantMap>
 
 #include <bit>
@@ -368,6 +373,48 @@ TRowStore TRowStore::read(sqlite3 *db, const QString &sqlText, const QVariantMap
         store.appendFrom(raw);
     if (rc != SQLITE_DONE)
         throw AppError(SqliteErrorText(db));
+    store.finish();
+    return store;
+}
+
+TRowStore TRowStore::read(const QSqlDatabase &db, const QString &sql, const QVariantMap &params,
+                          const QVariantList &extra)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // QtSql cannot mix named and positional values: the '?' marks of our
+    // own wrappers become names of their own.
+    QString text = sql;
+    QVariantMap named;
+    for (const QString &name : TDataList::parameterNames(sql))
+        named.insert(name, params.value(name.toUpper()));
+    for (int i = 0, at = 0; i < extra.size(); ++i) {
+        at = int(text.indexOf(QLatin1Char('?'), at));
+        if (at < 0)
+            break;
+        const QString name = QStringLiteral("GLADEMARK_VALUE_%1").arg(i);
+        text.replace(at, 1, QLatin1Char(':') + name);
+        named.insert(name, extra[i]);
+    }
+    if (!q.prepare(ForEngine(db, text)))
+        throw AppError(SqlErrorText(q.lastError()));
+    for (auto it = named.cbegin(); it != named.cend(); ++it)
+        q.bindValue(QLatin1Char(':') + it.key(), it.value());
+    if (!q.exec())
+        throw AppError(SqlErrorText(q.lastError()));
+    TRowStore store;
+    // Column names come from a prepared statement of ours over the same text.
+    const QSqlRecord rec = q.record();
+    QStringList names;
+    for (int i = 0; i < rec.count(); ++i)
+        names << rec.fieldName(i);
+    store.setColumnNames(names);
+    while (q.next()) {
+        QVector<QVariant> row(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row[i] = q.value(i);
+        store.appendRow(row);
+    }
     store.finish();
     return store;
 }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QSqlDatabase;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -30,6 +31,10 @@ public:
     // case, without the colon), then positional '?' marks from extra.
     // Raises AppError with the engine's message.
     static TRowStore read(sqlite3 *db, const QString &sql, const QVariantMap &params, const QVariantList &extra = {});
+    // The same through a QtSql connection (the server, or a driver with a
+    // SQLite of its own): slower, but on any engine.
+    static TRowStore read(const QSqlDatabase &db, const QString &sql, const QVariantMap &params,
+                          const QVariantList &extra = {});
 
     // A copy of every row; the texts are shared with this store, not copied.
     TRowStore copy() const;

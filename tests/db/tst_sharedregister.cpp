@@ -86,6 +86,7 @@ private Q_SLOTS:
     void anotherProgramsWriteIsSeen();
     void actSavedOverAnotherProgramsChangeKeepsTheInput();
     void readOnlyUserIsToldAndNothingChanges();
+    void listsReadInTheBackgroundEqualTheOthers();
 
 private:
     void exec(const QString &sql, const QVariantMap &binds = {}) { runOn(FLocation, sql, binds); }
@@ -403,6 +404,40 @@ void TestSharedRegister::readOnlyUserIsToldAndNothingChanges()
     QVERIFY(FMine->Users->locate(QStringLiteral("ID_USER"), 2));
     QVERIFY_THROWS_EXCEPTION(AppError, FMine->Users->deleteCurrent());
     QVERIFY(scalar(QStringLiteral("SELECT 1 FROM USERS WHERE ID_USER = 2")).isValid());
+}
+
+// The program starts with its lists read on a worker (on the server through
+// a connection of the worker's own) and shows the same rows.
+void TestSharedRegister::listsReadInTheBackgroundEqualTheOthers()
+{
+    TDBModule later(FLocation, nullptr, TDBModule::Loading::Background);
+    QTRY_VERIFY(later.Acts->isOpen());
+    QVERIFY(later.MainInspections->isOpen());
+    QVERIFY(later.Cuts->isOpen());
+    for (const auto &[mine, theirs] : {std::pair{FMine->MainInspections, later.MainInspections},
+                                        std::pair{FMine->Cuts, later.Cuts}, std::pair{FMine->Acts, later.Acts}}) {
+        // The server may hand rows out in another order from one read to the next.
+        const auto rows = [](const TDataList *list) {
+            QStringList all;
+            for (int r = 0; r < list->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < list->columnCount(); ++c)
+                    cells << list->value(r, c).toString();
+                all << cells.join(QLatin1Char('|'));
+            }
+            all.sort();
+            return all;
+        };
+        QVERIFY(mine->rowCount() > 0);
+        QCOMPARE(rows(theirs), rows(mine));
+    }
+    // A save goes through at once and the list shows it.
+    editRow(later.Cuts, FSite);
+    later.Cuts->setValue(QStringLiteral("STAND"), QStringLiteral("41"));
+    later.Cuts->post();
+    QCOMPARE(scalar(QStringLiteral("SELECT STAND FROM CUTS WHERE ID_CUT = :ID"), {{"ID", FSite}}).toString(),
+             QStringLiteral("41"));
+    QVERIFY(FMessages->messages().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSharedRegister)
