@@ -90,6 +90,34 @@ void TBackgroundLoad::start()
     FState->worker = std::thread([this] { run(); });
 }
 
+void TBackgroundLoad::readItems(const std::function<TRowStore(const QString &, const QVariantMap &)> &read)
+{
+    while (!FState->stop) {
+        int index;
+        {
+            const QMutexLocker lock(&FState->mutex);
+            index = FState->next;
+        }
+        if (index >= int(FState->items.size()))
+            break;
+        State::Item &item = FState->items[size_t(index)];
+        try {
+            TRowStore rows = read(item.sql, item.params);
+            const QMutexLocker lock(&FState->mutex);
+            item.rows = std::move(rows);
+            ++FState->next;
+        } catch (const AppError &e) {
+            // An interrupted read is not a failure: it runs again after the write.
+            if (FState->stop)
+                break;
+            const QMutexLocker lock(&FState->mutex);
+            FState->error = e.message();
+            break;
+        }
+        QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
+    }
+}
+
 void TBackgroundLoad::runOnServer()
 {
     // A connection of this thread's own; the server's readers never hold a
@@ -101,27 +129,8 @@ void TBackgroundLoad::runOnServer()
             const QMutexLocker lock(&FState->mutex);
             FState->error = SqlErrorText(db.lastError());
         }
-        while (db.isOpen() && !FState->stop) {
-            int index;
-            {
-                const QMutexLocker lock(&FState->mutex);
-                index = FState->next;
-            }
-            if (index >= int(FState->items.size()))
-                break;
-            State::Item &item = FState->items[size_t(index)];
-            try {
-                TRowStore rows = TRowStore::read(db, item.sql, item.params);
-                const QMutexLocker lock(&FState->mutex);
-                item.rows = std::move(rows);
-                ++FState->next;
-            } catch (const AppError &e) {
-                const QMutexLocker lock(&FState->mutex);
-                FState->error = e.message();
-                break;
-            }
-            QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
-        }
+        if (db.isOpen())
+            readItems([&db](const QString &sql, const QVariantMap &params) { return TRowStore::read(db, sql, params); });
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -151,30 +160,7 @@ void TBackgroundLoad::run()
     sqlite3_exec(db, QByteArray("PRAGMA mmap_size = " + QByteArray::number(mapped)).constData(), nullptr, nullptr,
                  nullptr);
     FState->db = db;
-    while (!FState->stop) {
-        int index;
-        {
-            const QMutexLocker lock(&FState->mutex);
-            index = FState->next;
-        }
-        if (index >= int(FState->items.size()))
-            break;
-        State::Item &item = FState->items[size_t(index)];
-        try {
-            TRowStore rows = TRowStore::read(db, item.sql, item.params);
-            const QMutexLocker lock(&FState->mutex);
-            item.rows = std::move(rows);
-            ++FState->next;
-        } catch (const AppError &e) {
-            // An interrupted read is not a failure: it runs again after the write.
-            if (FState->stop)
-                break;
-            const QMutexLocker lock(&FState->mutex);
-            FState->error = e.message();
-            break;
-        }
-        QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);
-    }
+    readItems([db](const QString &sql, const QVariantMap &params) { return TRowStore::read(db, sql, params); });
     FState->db = nullptr;
     sqlite3_close(db);
     QMetaObject::invokeMethod(this, &TBackgroundLoad::deliver, Qt::QueuedConnection);

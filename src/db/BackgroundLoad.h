@@ -5,9 +5,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <QVariantMap>
+
+#include <functional>
 #include <memory>
 
 class TDataList;
+class TRowStore;
 
 // Reads the statements of several lists, in order, on a worker thread over a
 // read-only connection of its own, and hands each list its rows on the
@@ -54,6 +58,8 @@ private:
     struct State;
     void run();
     void runOnServer();
+    // Reads the items in order with read, handing each list its rows as they come.
+    void readItems(const std::function<TRowStore(const QString &, const QVariantMap &)> &read);
     void deliver();
     void stopWorker();
     // Rows read before a write may miss it: a refresh reads them again.
