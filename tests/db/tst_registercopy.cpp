@@ -9,6 +9,7 @@
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
 #include "support/PgServer.h"
+#include "support/RegisterQuery.h"
 #include "support/TestDatabase.h"
 
 #include <QFileInfo>
@@ -39,26 +40,6 @@ QMap<QString, QPair<qint64, QByteArray>> contentsOf(const QString &location)
     }
     QSqlDatabase::removeDatabase(name);
     return tables;
-}
-
-QVariant valueOn(const QString &location, const QString &sql)
-{
-    const QString name = QStringLiteral("value-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QVariant result;
-    {
-        QSqlDatabase db = AddRegisterConnection(location, name);
-        if (!db.open())
-            throw std::runtime_error(SqlErrorText(db.lastError()).toStdString());
-        {
-            QSqlQuery q(db);
-            RunSql(q, sql);
-            if (q.next())
-                result = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
 }
 
 // A list's rows as text, in a fixed order (the engines may hand them out in another).
@@ -136,7 +117,7 @@ void TestRegisterCopy::roundTripKeepsEveryRowAndValue()
     QVERIFY2(home.code == 0, qPrintable(home.output));
     QCOMPARE(contentsOf(back), original);
     // The file's version comes back with it.
-    QCOMPARE(valueOn(back, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(RunOnRegister(back, QStringLiteral("PRAGMA user_version")).toInt(), 1);
 }
 
 // A new register made on the server holds what a new file holds.
@@ -194,7 +175,7 @@ void TestRegisterCopy::theServerRegisterOpensAsTheFileDoes()
     TestDatabase source(true);
     const QString server = PgServer::instance().newDatabase();
     RegisterCopy::copy(source.path(), server);
-    QCOMPARE(valueOn(server, QStringLiteral("SELECT USER_VERSION FROM GLADEMARK_VERSION")).toInt(), 1);
+    QCOMPARE(RunOnRegister(server, QStringLiteral("SELECT USER_VERSION FROM GLADEMARK_VERSION")).toInt(), 1);
 
     MessageRecorder messages;
     TDBModule file(source.path());

@@ -9,6 +9,7 @@
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
 #include "support/PgServer.h"
+#include "support/RegisterQuery.h"
 #include "support/RegisterRows.h"
 #include "support/TestDatabase.h"
 
@@ -40,27 +41,6 @@ QString conflictOf(const std::function<void()> &write)
     return {};
 }
 
-// One statement on a connection of its own, as a third program would run it.
-QVariant runOn(const QString &location, const QString &sql, const QVariantMap &binds = {})
-{
-    const QString name = QStringLiteral("third-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QVariant result;
-    {
-        QSqlDatabase db = AddRegisterConnection(location, name);
-        if (!db.open())
-            throw std::runtime_error(SqlErrorText(db.lastError()).toStdString());
-        {
-            QSqlQuery q(db);
-            RunSql(q, sql, binds);
-            if (q.isSelect() && q.next())
-                result = q.value(0);
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return result;
-}
-
 const QString kChanged = QStringLiteral("Запись изменена другим пользователем. Данные будут перечитаны.");
 
 } // namespace
@@ -89,8 +69,8 @@ private Q_SLOTS:
     void listsReadInTheBackgroundEqualTheOthers();
 
 private:
-    void exec(const QString &sql, const QVariantMap &binds = {}) { runOn(FLocation, sql, binds); }
-    QVariant scalar(const QString &sql, const QVariantMap &binds = {}) { return runOn(FLocation, sql, binds); }
+    void exec(const QString &sql, const QVariantMap &binds = {}) { RunOnRegister(FLocation, sql, binds); }
+    QVariant scalar(const QString &sql, const QVariantMap &binds = {}) { return RunOnRegister(FLocation, sql, binds); }
     bool onServer() const { return IsServerLocation(FLocation); }
 
     QString FLocation;
