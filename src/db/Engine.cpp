@@ -45,6 +45,10 @@ QSqlDatabase AddRegisterConnection(const QString &location, const QString &name)
             options << key + QLatin1Char('=') + value;
     }
     options << QStringLiteral("application_name=glademark");
+    // A write that meets another workstation's lock gives up after five
+    // seconds with a message, as a write to a busy file does, instead of
+    // leaving the window frozen for as long as the other holds it.
+    options << QStringLiteral("options='-c lock_timeout=5000'");
     db.setConnectOptions(options.join(QLatin1Char(';')));
     return db;
 }

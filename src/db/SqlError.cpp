@@ -3,6 +3,7 @@
 #include "db/Engine.h"
 #include "foundation/Errors.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -66,8 +67,23 @@ QString EngineErrorText(int code, const QString &engineText)
     return engineText.isEmpty() ? why : why + QStringLiteral(" (") + engineText + QLatin1Char(')');
 }
 
-QString ServerErrorText(const QString &state, const QString &text)
+namespace {
+
+// libpq reports "ERROR:  message" followed by lines of detail and context
+// (the severity in the server's language); the user needs the message alone.
+QString ServerPrimaryMessage(const QString &text)
 {
+    QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
+    static const QRegularExpression severity(QStringLiteral("^\\S+:\\s\\s+"));
+    line.remove(severity);
+    return line;
+}
+
+} // namespace
+
+QString ServerErrorText(const QString &state, const QString &serverText)
+{
+    const QString text = ServerPrimaryMessage(serverText);
     QString why;
     if (state == QLatin1String("42501"))
         why = QStringLiteral("нет прав на изменение данных на сервере");
@@ -81,7 +97,7 @@ QString ServerErrorText(const QString &state, const QString &text)
         why = QStringLiteral("на сервере нет места");
     if (why.isEmpty())
         return text;
-    return text.isEmpty() ? why : why + QStringLiteral(" (") + text.trimmed() + QLatin1Char(')');
+    return text.isEmpty() ? why : why + QStringLiteral(" (") + text + QLatin1Char(')');
 }
 
 QString SqlErrorText(const QSqlError &e)

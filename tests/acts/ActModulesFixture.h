@@ -13,6 +13,8 @@
 #include <memory>
 
 struct ActModulesFixture {
+    explicit ActModulesFixture(TestEngine engine = TestEngine::File) : globals(true, engine) {}
+
     AppGlobals globals;
     MessageRecorder messages;
 

@@ -6,8 +6,10 @@
 #include "acts/ActDialog.h"
 #include "acts/ActViolationProperty.h"
 #include "db/DataList.h"
+#include "support/BothEngines.h"
 #include "support/Keyboard.h"
 #include "support/ModalDriver.h"
+#include "support/RegisterHold.h"
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
@@ -16,8 +18,6 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QWheelEvent>
 #include <QtTest>
@@ -108,9 +108,10 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { AddEngineRows(); }
     void init()
     {
-        F = std::make_unique<ActModulesFixture>();
+        F = std::make_unique<ActModulesFixture>(CurrentEngine());
         FPower = F->power("2024-01-01 00:00:00", "2024-12-31 00:00:00");
     }
 
@@ -582,7 +583,7 @@ private Q_SLOTS:
         fillValid();
         w<QPlainTextEdit>("DecigionEdit")->setPlainText("Принять.");
         const int actID = DMAct->ActID();
-        F->db().exec("CREATE TRIGGER NO_ACT BEFORE INSERT ON INSPECTIONS BEGIN SELECT RAISE(ABORT, 'нет места'); END");
+        F->db().failWrites("NO_ACT", "BEFORE INSERT", "INSPECTIONS", "нет места");
 
         w<QPushButton>("OkBtn")->click();
 
@@ -593,7 +594,7 @@ private Q_SLOTS:
         QVERIFY(!F->stored("SELECT INSPECTED FROM CUTS WHERE ID_CUT = :ID", {{"ID", cut}}).toBool());
         QCOMPARE(w<QPlainTextEdit>("DecigionEdit")->toPlainText(), QStringLiteral("Принять."));
 
-        F->db().exec("DROP TRIGGER NO_ACT");
+        F->db().allowWrites("NO_ACT", "INSPECTIONS");
         w<QPushButton>("OkBtn")->click();
         QCOMPARE(Form->result(), int(QDialog::Accepted));
         QCOMPARE(F->stored("SELECT DECISION FROM INSPECTIONS WHERE ID_INSPECTION = :ID", {{"ID", actID}}).toString(),
@@ -612,23 +613,18 @@ private Q_SLOTS:
         w<NumberEdit>("VolumeBigCutEdit")->setValue(731);
         w<QLineEdit>("UnderGrowthEdit")->setText("ель");
         const int actID = DMAct->ActID();
-        QSqlQuery(DBModule->MainConnection).exec("PRAGMA busy_timeout = 100");
+        RegisterHold::waitBriefly(DBModule->MainConnection);
 
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
-        other.setDatabaseName(F->db().path());
-        QVERIFY(other.open());
-        QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+        RegisterHold other(F->db().path());
+        QVERIFY(other.isHeld());
         w<QPushButton>("OkBtn")->click();
         QVERIFY(Form->isVisible());
-        QCOMPARE(F->messages.texts(), QStringList{"Ошибка сохранения акта освидетельствования в БД. база данных занята "
-                                                  "другой программой (database is locked)"});
+        QCOMPARE(F->messages.texts(), QStringList{"Ошибка сохранения акта освидетельствования в БД. " +
+                                                  RegisterHold::reason(F->db().path())});
         QCOMPARE(w<NumberEdit>("VolumeEdit")->value(), 685.5);
         QCOMPARE(w<NumberEdit>("VolumeBigCutEdit")->value(), 731.0);
         QVERIFY(w<LookupBox>("FRConditionBox")->isEnabled());
-        QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
-        other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other-program");
+        other.release();
 
         F->messages.clear();
         w<QPushButton>("OkBtn")->click();

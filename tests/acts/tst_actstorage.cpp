@@ -3,6 +3,7 @@
 // in one transaction, saving with the flag, violations, and the answers the
 // checks rely on.
 #include "ActModulesFixture.h"
+#include "support/BothEngines.h"
 
 #include "db/DataList.h"
 #include "foundation/Errors.h"
@@ -35,7 +36,8 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { F = std::make_unique<ActModulesFixture>(); }
+    void initTestCase_data() { AddEngineRows(); }
+    void init() { F = std::make_unique<ActModulesFixture>(CurrentEngine()); }
     void cleanup()
     {
         TDateTime::setClock({});
@@ -164,8 +166,7 @@ private Q_SLOTS:
         F->reload();
         F->selectAct(actID);
         // The last step, clearing the site's flag, fails.
-        F->db().exec("CREATE TRIGGER NO_CLEAR BEFORE UPDATE OF INSPECTED ON CUTS "
-                     "BEGIN SELECT RAISE(ABORT, 'флаг не снять'); END");
+        F->db().failWrites("NO_CLEAR", "BEFORE UPDATE OF INSPECTED", "CUTS", "флаг не снять");
 
         QVERIFY(!DBModule->DeleteAct());
         QCOMPARE(F->count("SELECT COUNT(*) FROM INSPECTIONS WHERE ID_INSPECTION = :ID", {{"ID", actID}}), 1);
@@ -299,7 +300,7 @@ private Q_SLOTS:
     {
         const int cut = F->site();
         F->reload();
-        F->db().exec("CREATE TRIGGER NO_ACT BEFORE INSERT ON INSPECTIONS BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
+        F->db().failWrites("NO_ACT", "BEFORE INSERT", "INSPECTIONS", "диск полон");
         openNew(cut);
         const int actID = DMAct->ActID();
 
@@ -312,7 +313,7 @@ private Q_SLOTS:
         QVERIFY(!DBModule->Cuts->value(DBModule->Cuts->rowOfKey(cut), DBModule->Cuts->fieldIndex("INSPECTED")).toBool());
         // The input waits for another try, which succeeds once the cause is gone.
         QVERIFY(Acts()->state() == TDataList::State::Insert);
-        F->db().exec("DROP TRIGGER NO_ACT");
+        F->db().allowWrites("NO_ACT", "INSPECTIONS");
         QVERIFY(DMAct->PostAct());
         QCOMPARE(F->count("SELECT COUNT(*) FROM INSPECTIONS WHERE ID_INSPECTION = :ID", {{"ID", actID}}), 1);
         QVERIFY(F->stored("SELECT INSPECTED FROM CUTS WHERE ID_CUT = :ID", {{"ID", cut}}).toBool());

@@ -137,7 +137,7 @@ private Q_SLOTS:
     void deleteCutThatFailsIsRefused()
     {
         addCut(*FDb, 1);
-        FDb->exec("CREATE TRIGGER KEEP_CUTS BEFORE DELETE ON CUTS BEGIN SELECT RAISE(ABORT, 'нет'); END");
+        FDb->failWrites("KEEP_CUTS", "BEFORE DELETE", "CUTS", "нет");
         startWindow();
         FForm->SelectView(CutsId);
         FMessages->answer(MsgButton::Yes);

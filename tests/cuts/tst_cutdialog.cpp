@@ -7,8 +7,10 @@
 #include "cuts/CutProperty.h"
 #include "db/DataList.h"
 #include "foundation/DateTime.h"
+#include "support/BothEngines.h"
 #include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
+#include "support/RegisterHold.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
 #include "widgets/LookupBox.h"
@@ -17,8 +19,6 @@
 #include <QCheckBox>
 #include <QListView>
 #include <QPushButton>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QtTest>
@@ -53,10 +53,11 @@ private:
     }
 
 private Q_SLOTS:
+    void initTestCase_data() { AddEngineRows(); }
     void init()
     {
         FMessages = std::make_unique<MessageRecorder>();
-        FDb = std::make_unique<TestDatabase>();
+        FDb = std::make_unique<TestDatabase>(false, CurrentEngine());
         FDb->exec("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО «Бор»')");
         TDateTime::setClock([] { return QDateTime(QDate(2024, 5, 17), QTime(10, 30)); });
     }
@@ -286,24 +287,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("message");
         QTest::newRow("refused by the engine") << "trigger" << "Ошибка сохранения лесосеки в БД №1. нет места";
-        QTest::newRow("file held by another program")
-            << "lock" << "Ошибка сохранения лесосеки в БД №1. база данных занята другой программой (database is locked)";
+        QTest::newRow("register held by another program")
+            << "lock" << "Ошибка сохранения лесосеки в БД №1. "; // and the engine's reason
     }
 
     void failedSaveKeepsTheDialogOpen()
     {
         QFETCH(QString, cause);
         QFETCH(QString, message);
+        if (cause == "lock")
+            message += RegisterHold::reason(FDb->path());
         FModules = std::make_unique<CutModules>(*FDb);
-        QSqlQuery(DBModule->MainConnection).exec("PRAGMA busy_timeout = 100");
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other-program");
-        other.setDatabaseName(FDb->path());
-        QVERIFY(other.open());
+        RegisterHold::waitBriefly(DBModule->MainConnection);
+        std::unique_ptr<RegisterHold> other;
         const auto release = [&] {
             if (cause == "trigger")
-                FDb->exec("DROP TRIGGER NO_INSERT");
+                FDb->allowWrites("NO_INSERT", "CUTS");
             else
-                QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+                other->release();
         };
         DMCut->OpenCut();
         DMCut->InsertCut();
@@ -314,9 +315,9 @@ private Q_SLOTS:
         child<LookupBox>(&form, "UserBox")->setKeyValue(1);
         child<NumberEdit>(&form, "VolumeBigEdit")->setValue(685.5);
         if (cause == "trigger")
-            FDb->exec("CREATE TRIGGER NO_INSERT BEFORE INSERT ON CUTS BEGIN SELECT RAISE(ABORT, 'нет места'); END");
+            FDb->failWrites("NO_INSERT", "BEFORE INSERT", "CUTS", "нет места");
         else
-            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            QVERIFY((other = std::make_unique<RegisterHold>(FDb->path()))->isHeld());
         child<QPushButton>(&form, "OkBtn")->click();
         QCOMPARE(FMessages->texts(), QStringList{message});
         QVERIFY(form.isVisible());
@@ -325,9 +326,6 @@ private Q_SLOTS:
         QCOMPARE(child<NumberEdit>(&form, "VolumeBigEdit")->value(), 685.5);
         QCOMPARE(cuts()->state(), TDataList::State::Insert);
         release();
-        other.close();
-        other = QSqlDatabase();
-        QSqlDatabase::removeDatabase("other-program");
         QCOMPARE(count("SELECT COUNT(*) FROM CUTS"), 0);
 
         // Once the cause is gone, OK stores what was typed.

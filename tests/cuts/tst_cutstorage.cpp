@@ -5,6 +5,7 @@
 #include "CutFixture.h"
 #include "db/DataList.h"
 #include "foundation/DateTime.h"
+#include "support/BothEngines.h"
 #include "support/MessageRecorder.h"
 
 #include <QtTest>
@@ -23,10 +24,11 @@ private:
     void start() { FModules = std::make_unique<CutModules>(*FDb); }
 
 private Q_SLOTS:
+    void initTestCase_data() { AddEngineRows(); }
     void init()
     {
         FMessages = std::make_unique<MessageRecorder>();
-        FDb = std::make_unique<TestDatabase>();
+        FDb = std::make_unique<TestDatabase>(false, CurrentEngine());
         FDb->exec("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО «Бор»'), (2, 'ЧУП «Ель»')");
         // 17 May 2024, mid-morning.
         TDateTime::setClock([] { return QDateTime(QDate(2024, 5, 17), QTime(10, 30)); });
@@ -137,7 +139,7 @@ private Q_SLOTS:
     void failedSaveKeepsTheRowPending()
     {
         addCut(*FDb, 1);
-        FDb->exec("CREATE TRIGGER NO_UPDATE BEFORE UPDATE ON CUTS BEGIN SELECT RAISE(ABORT, 'диск полон'); END");
+        FDb->failWrites("NO_UPDATE", "BEFORE UPDATE", "CUTS", "диск полон");
         start();
         DMCut->EditCut();
         cuts()->setValue("PERMIT_NUMBER", "А-15");
@@ -187,7 +189,7 @@ private Q_SLOTS:
         addCut(*FDb, 1);
         addCleaning(*FDb, 1, 1);
         addCleaning(*FDb, 2, 1);
-        FDb->exec("CREATE TRIGGER KEEP_CUTS BEFORE DELETE ON CUTS BEGIN SELECT RAISE(ABORT, 'запрещено'); END");
+        FDb->failWrites("KEEP_CUTS", "BEFORE DELETE", "CUTS", "запрещено");
         start();
         QVERIFY(!DMCut->DeleteCut());
         QCOMPARE(count("SELECT COUNT(*) FROM CLEANING WHERE ID_CUT = 1"), 2);

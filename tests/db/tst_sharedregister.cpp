@@ -66,6 +66,7 @@ private Q_SLOTS:
     void anotherProgramsWriteIsSeen();
     void actSavedOverAnotherProgramsChangeKeepsTheInput();
     void readOnlyUserIsToldAndNothingChanges();
+    void aHeldRegisterIsWaitedForAWhileOnly();
     void listsReadInTheBackgroundEqualTheOthers();
 
 private:
@@ -373,7 +374,11 @@ void TestSharedRegister::readOnlyUserIsToldAndNothingChanges()
         FMine->Acts->post();
         QFAIL("a reader wrote");
     } catch (const AppError &e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("нет прав на изменение данных на сервере")),
+        // The reason, then the server's own message without its severity
+        // word and lines of context.
+        QVERIFY2(e.message().startsWith(QStringLiteral("нет прав на изменение данных на сервере (")),
+                 qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QLatin1Char('\n')) && !e.message().contains(QStringLiteral(":  ")),
                  qPrintable(e.message()));
     }
     QVERIFY(FMine->Acts->isEditing()); // what was typed stays
@@ -384,6 +389,19 @@ void TestSharedRegister::readOnlyUserIsToldAndNothingChanges()
     QVERIFY(FMine->Users->locate(QStringLiteral("ID_USER"), 2));
     QVERIFY_THROWS_EXCEPTION(AppError, FMine->Users->deleteCurrent());
     QVERIFY(scalar(QStringLiteral("SELECT 1 FROM USERS WHERE ID_USER = 2")).isValid());
+}
+
+// Another workstation holding a table must not freeze this one for as long
+// as it holds it: a write waits a few seconds, as on a busy file, then fails
+// with the reason.
+void TestSharedRegister::aHeldRegisterIsWaitedForAWhileOnly()
+{
+    if (!onServer())
+        QSKIP("a file's wait is the busy handler's, tested with the act dialog");
+    QSqlQuery q(FMine->MainConnection);
+    RunSql(q, QStringLiteral("SHOW lock_timeout"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("5s"));
 }
 
 // The program starts with its lists read on a worker (on the server through

@@ -429,7 +429,7 @@ private Q_SLOTS:
     void storageErrorStopsAtItsCommand()
     {
         startWindow();
-        FDb->exec("CREATE TRIGGER NO_POSTS BEFORE INSERT ON POSTS BEGIN SELECT RAISE(ABORT, 'диск заполнен'); END");
+        FDb->failWrites("NO_POSTS", "BEFORE INSERT", "POSTS", "диск заполнен");
         const int before = rows(PostsID);
         ModalDriver driver([](QDialog *d) { child<QPushButton>(d, "OKBtn")->click(); });
         trigger("InsertPost");
@@ -443,7 +443,7 @@ private Q_SLOTS:
         QCOMPARE(DBModule->Posts->rowCount(), before);
 
         // The next command runs as usual.
-        FDb->exec("DROP TRIGGER NO_POSTS");
+        FDb->allowWrites("NO_POSTS", "POSTS");
         FMessages->clear();
         trigger("InsertPost");
         QCOMPARE(driver.count(), 2);

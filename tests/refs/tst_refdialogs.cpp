@@ -7,6 +7,7 @@
 #include "refs/PersonProperty.h"
 #include "refs/PostProperty.h"
 #include "refs/PowerProperty.h"
+#include "support/BothEngines.h"
 #include "support/Keyboard.h"
 #include "support/ModalDriver.h"
 #include "support/MessageRecorder.h"
@@ -41,10 +42,11 @@ private:
     int count(const QString &sql) { return FDb->scalar(sql).toInt(); }
 
 private Q_SLOTS:
+    void initTestCase_data() { AddEngineRows(); }
     void init()
     {
         FMessages = std::make_unique<MessageRecorder>();
-        FDb = std::make_unique<TestDatabase>();
+        FDb = std::make_unique<TestDatabase>(false, CurrentEngine());
         FDb->exec("INSERT INTO USERS (ID_USER, NAME) VALUES (1, 'ООО «Нарочанский лес»'), (2, 'ЧТУП «БелЛесТорг»')");
         FDb->exec("INSERT INTO USERPERSONS (ID_USERPERSON, ID_USER, ID_POST, FAMILY_NAME, NAME, PATRO_NAME) VALUES "
                   "(1, 1, 17, 'Ковальчук', 'Андрей', 'Викторович'), (2, 2, 16, 'Жук', 'Ольга', 'Николаевна'), "

@@ -2,6 +2,7 @@
 // real database file: identifiers, in-use refusals, built-in posts, refreshes.
 #include "db/DBMain.h"
 #include "foundation/Errors.h"
+#include "support/BothEngines.h"
 #include "support/MessageRecorder.h"
 #include "support/TestDatabase.h"
 
@@ -15,7 +16,7 @@ class TestRefStorage : public QObject
 private:
     std::unique_ptr<TestDatabase> FDb;
     std::unique_ptr<TDBModule> FModule;
-    MessageRecorder *FMessages = nullptr;
+    std::unique_ptr<MessageRecorder> FMessages;
 
     // Two representatives of forest user 1, one staff member, post 18 held by nobody.
     void arrangeBasics()
@@ -41,10 +42,11 @@ private:
     int count(const QString &sql, const QVariantMap &binds = {}) { return FDb->scalar(sql, binds).toInt(); }
 
 private Q_SLOTS:
+    void initTestCase_data() { AddEngineRows(); }
     void init()
     {
-        FMessages = new MessageRecorder;
-        FDb = std::make_unique<TestDatabase>();
+        FMessages = std::make_unique<MessageRecorder>();
+        FDb = std::make_unique<TestDatabase>(false, CurrentEngine());
     }
 
     void cleanup()
@@ -53,7 +55,7 @@ private Q_SLOTS:
         FModule.reset();
         FDb.reset();
         QVERIFY2(FMessages->messages().isEmpty(), qPrintable(FMessages->texts().join(QLatin1Char('|'))));
-        delete FMessages;
+        FMessages.reset();
     }
 
     void deleteRefusedWhileInUse_data()

@@ -3,13 +3,13 @@
 #include "acts/DBAct.h"
 #include "foundation/BasicTypes.h"
 
-AppGlobals::AppGlobals(bool withDatabase)
+AppGlobals::AppGlobals(bool withDatabase, TestEngine engine)
 {
     paths = std::make_unique<TPathFinder>(dir.path(), dir.path());
     SystemPath = paths.get();
     *ProgramOptions = TProgramOptions(); // back to the defaults
     if (withDatabase) {
-        db = std::make_unique<TestDatabase>(true);
+        db = std::make_unique<TestDatabase>(true, engine);
         module = std::make_unique<TDBModule>(db->path());
         DBModule = module.get();
         dmAct = std::make_unique<TDMAct>();

@@ -13,7 +13,7 @@
 // options at their defaults and, unless told otherwise, the main data module
 // on a fresh copy of the demo database. Restores them all when it goes.
 struct AppGlobals {
-    explicit AppGlobals(bool withDatabase = true);
+    explicit AppGlobals(bool withDatabase = true, TestEngine engine = TestEngine::File);
     ~AppGlobals();
     AppGlobals(const AppGlobals &) = delete;
     AppGlobals &operator=(const AppGlobals &) = delete;

@@ -2,6 +2,9 @@
 
 #include "db/DataList.h"
 #include "db/DatabaseCreator.h"
+#include "db/RegisterCopy.h"
+#include "support/PgServer.h"
+#include "support/RegisterQuery.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -28,7 +31,7 @@ QString templateDatabase(bool demo)
 
 } // namespace
 
-TestDatabase::TestDatabase(bool demo)
+TestDatabase::TestDatabase(bool demo, TestEngine engine)
 {
     if (!FDir.isValid())
         throw std::runtime_error("TestDatabase: no temporary folder");
@@ -36,6 +39,36 @@ TestDatabase::TestDatabase(bool demo)
     if (!QFile::copy(templateDatabase(demo), FPath))
         throw std::runtime_error("TestDatabase: cannot copy the database");
     QFile::setPermissions(FPath, QFile::ReadOwner | QFile::WriteOwner);
+    FLocation = FPath;
+    if (engine == TestEngine::Server) {
+        FLocation = PgServer::instance().newDatabase();
+        RegisterCopy::copy(FPath, FLocation);
+    }
+}
+
+void TestDatabase::failWrites(const QString &name, const QString &event, const QString &table,
+                              const QString &message) const
+{
+    // Names and texts come from the tests themselves, never from outside.
+    if (!onServer()) {
+        exec(QStringLiteral("CREATE TRIGGER %1 %2 ON %3 BEGIN SELECT RAISE(ABORT, '%4'); END")
+                 .arg(name, event, table, message));
+        return;
+    }
+    exec(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$ BEGIN RAISE EXCEPTION '%2'; END $$")
+             .arg(name, message));
+    exec(QStringLiteral("CREATE TRIGGER %1 %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1()").arg(name, event, table));
+}
+
+void TestDatabase::allowWrites(const QString &name, const QString &table) const
+{
+    if (!onServer()) {
+        exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+        return;
+    }
+    exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+    exec(QStringLiteral("DROP FUNCTION %1()").arg(name));
 }
 
 void TestDatabase::exec(const QString &sql, const QVariantMap &binds) const
@@ -68,6 +101,18 @@ QVariant TestDatabase::run(const QString &sql, const QVariantMap &binds, bool wa
     for (auto it = named.cbegin(); it != named.cend(); ++it)
         if (!expected.contains(it.key()))
             throw std::runtime_error(("TestDatabase: no placeholder " + it.key() + " in: " + sql).toStdString());
+
+    if (onServer()) {
+        QVariantMap bare;
+        for (auto it = named.cbegin(); it != named.cend(); ++it)
+            bare.insert(it.key().mid(1), it.value());
+        try {
+            const QVariant value = RunOnRegister(FLocation, sql, bare);
+            return wantValue ? value : QVariant();
+        } catch (const std::exception &e) {
+            throw std::runtime_error(std::string("TestDatabase: ") + e.what() + " in: " + sql.toStdString());
+        }
+    }
 
     const QString connection = QStringLiteral("glademark-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool failed = false;

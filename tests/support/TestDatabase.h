@@ -12,13 +12,21 @@
 // Removed with the object. exec() and scalar() arrange and inspect rows on a
 // connection of their own, opened for the one statement, so they hold no lock
 // between calls and never share state with the code under test.
+//
+// On the server engine the same register is copied into a new database of
+// the tests' own PostgreSQL server; path() is then that database's location
+// and exec()/scalar() run there, so a suite runs unchanged on both engines.
+enum class TestEngine { File, Server };
+
 class TestDatabase
 {
 public:
-    explicit TestDatabase(bool demo = false);
+    explicit TestDatabase(bool demo = false, TestEngine engine = TestEngine::File);
 
-    QString path() const { return FPath; }
+    // Where the program opens the register: the file, or the server database.
+    QString path() const { return FLocation; }
     QString folder() const { return FDir.path(); }
+    bool onServer() const { return FLocation != FPath; }
 
     // Runs one statement. Keys of binds may be written with or without the
     // leading colon. Throws when the statement fails, or when a placeholder of
@@ -33,9 +41,16 @@ public:
     // appearance; text inside quotes and brackets is skipped.
     static QStringList placeholders(const QString &sql);
 
+    // Makes every `event` ("BEFORE DELETE", "BEFORE UPDATE OF INSPECTED") on
+    // `table` fail with `message`, as a full disk or a refusing server would,
+    // until allowWrites(name). The trigger is written for the engine in use.
+    void failWrites(const QString &name, const QString &event, const QString &table, const QString &message) const;
+    void allowWrites(const QString &name, const QString &table) const;
+
 private:
     QVariant run(const QString &sql, const QVariantMap &binds, bool wantValue) const;
 
     QTemporaryDir FDir;
     QString FPath;
+    QString FLocation;
 };
