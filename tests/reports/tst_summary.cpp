@@ -3,6 +3,7 @@
 // its PDF, the template's faults, the spreadsheet read back by openpyxl, and
 // the window with its chart and preview.
 #include "db/DBMain.h"
+#include "db/Engine.h"
 #include "foundation/DateTime.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
@@ -71,14 +72,13 @@ void arrangeEdges(const TestDatabase &db)
             "(8, 5, 6, '', 1, 2), (9, 6, 1, '', 1, 1), (10, 7, 6, '', 1, 2)");
 }
 
-// A connection of the test's own to a register file.
+// A connection of the test's own to a register (a file or a server database).
 class Connection
 {
 public:
-    explicit Connection(const QString &path) : FName(QStringLiteral("summary-%1").arg(quintptr(this)))
+    explicit Connection(const QString &location) : FName(QStringLiteral("summary-%1").arg(quintptr(this)))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
-        db.setDatabaseName(path);
+        QSqlDatabase db = AddRegisterConnection(location, FName);
         db.open();
     }
     ~Connection() { QSqlDatabase::removeDatabase(FName); }
@@ -158,6 +158,8 @@ const TSummaryFilter kQuarter{QDate(2025, 4, 1), QDate(2025, 6, 30), kForestry, 
 
 } // namespace
 
+Q_DECLARE_METATYPE(TSummaryFilter)
+
 class TestSummary : public QObject
 {
     Q_OBJECT
@@ -168,6 +170,8 @@ private Q_SLOTS:
     void figuresMatchSql_data();
     void figuresMatchSql();
     void edgeFigures();
+    void serverFiguresEqualTheFiles_data();
+    void serverFiguresEqualTheFiles();
     void quarterOfDay_data();
     void quarterOfDay();
     void printedPage();
@@ -298,6 +302,38 @@ void TestSummary::edgeFigures()
     QCOMPARE(SummaryActRow(s.Acts[1]).value(11), QString()); // act 3, none
     QCOMPARE(s.Acts[1].ActID, 3);
     QCOMPARE(SummaryActRow(s.Acts[3]).value(10), QStringLiteral("-10,0%"));
+}
+
+// The summary's statements run on the server too (dates kept as text there):
+// the same register gives the same heading, table, acts and months.
+void TestSummary::serverFiguresEqualTheFiles_data()
+{
+    QTest::addColumn<TSummaryFilter>("filter");
+    QTest::newRow("the quarter") << kQuarter;
+    QTest::newRow("its last day only") << TSummaryFilter{QDate(2025, 6, 30), QDate(2025, 6, 30), kForestry, 0, 0};
+    QTest::newRow("one district, one user") << TSummaryFilter{QDate(2025, 1, 1), QDate(2025, 12, 31), kForestry, 515, 1};
+}
+
+void TestSummary::serverFiguresEqualTheFiles()
+{
+    QFETCH(TSummaryFilter, filter);
+    const auto shown = [](const TPeriodSummary &s) {
+        QStringList lines{s.Region, s.Forestry, s.SubForestry, s.User, QString::number(s.Sites)};
+        for (const QStringList &row : SummaryKindTable(s))
+            lines << row.join(QLatin1Char('|'));
+        for (const TSummaryAct &a : s.Acts)
+            lines << SummaryActRow(a).join(QLatin1Char('|'));
+        for (const TSummaryMonth &m : s.Months)
+            lines << QStringLiteral("%1 %2 %3").arg(m.Month.toString(Qt::ISODate)).arg(m.Acts).arg(m.Violations);
+        return lines;
+    };
+    TestDatabase file;
+    arrangeEdges(file);
+    const QStringList expected = shown(edgesSummary(file, filter));
+    QVERIFY(expected.size() > 6);
+    TestDatabase server(false, TestEngine::Server);
+    arrangeEdges(server);
+    QCOMPARE(shown(edgesSummary(server, filter)), expected);
 }
 
 void TestSummary::quarterOfDay_data()
