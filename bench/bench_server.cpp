@@ -12,6 +12,7 @@
 #include "db/DBMain.h"
 #include "db/Engine.h"
 #include "db/RegisterCopy.h"
+#include "db/SqlError.h"
 #include "db/SqlScripts.h"
 #include "db/Transaction.h"
 #include "foundation/BasicTypes.h"
@@ -19,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTextStream>
 #include <QUuid>
 
@@ -43,6 +46,10 @@ double median(std::vector<double> v)
 }
 
 struct Figures {
+    // Each start-up list alone: the server's answer (the statement run and
+    // every row received) and then the rows taken into the program's store.
+    double answered[3] = {};
+    double stored[3] = {};
     double actsRows = 0;
     double everyList = 0;
     double actSaved = 0;
@@ -63,6 +70,19 @@ Figures measure(const QString &location)
             TDataList acts(db);
             acts.setSql(INSPECTIONS_VIEW);
             f.actsRows = ms([&] { acts.open(); });
+            const QString lists[3] = {INSPECTIONS_VIEW, CUTS_LIST, ACTS_LIST};
+            for (int i = 0; i < 3; ++i) {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                f.answered[i] = ms([&] { RunSql(q, lists[i]); });
+                f.stored[i] = ms([&] {
+                    std::vector<QVariant> values;
+                    const int columns = q.record().count();
+                    while (q.next())
+                        for (int c = 0; c < columns; ++c)
+                            values.push_back(q.value(c));
+                });
+            }
         }
         QSqlDatabase::removeDatabase(name);
     }
@@ -102,7 +122,11 @@ Figures measure(const QString &location)
     other.Cuts->edit();
     other.Cuts->setValue(QStringLiteral("STAND"), QStringLiteral("777"));
     QElapsedTimer seen;
+    // The other program's write refreshes the other program's lists only,
+    // as it would on its own machine.
+    DBModule = &other;
     other.Cuts->post();
+    DBModule = module.get();
     seen.start();
     const bool server = IsServerLocation(location);
     if (!server)
@@ -146,6 +170,11 @@ int main(int argc, char *argv[])
         };
         line(QStringLiteral("acts rows, ms"), onFile.actsRows, onServer.actsRows, QStringLiteral("1000"));
         line(QStringLiteral("every list loaded, ms"), onFile.everyList, onServer.everyList, QStringLiteral("2500"));
+        const QString names[3] = {QStringLiteral("acts view"), QStringLiteral("sites"), QStringLiteral("acts")};
+        for (int i = 0; i < 3; ++i) {
+            line(QStringLiteral("  %1 by QtSql: answer, ms").arg(names[i]), onFile.answered[i], onServer.answered[i], QString());
+            line(QStringLiteral("  %1 by QtSql: values, ms").arg(names[i]), onFile.stored[i], onServer.stored[i], QString());
+        }
         line(QStringLiteral("act saved, ms"), onFile.actSaved, onServer.actSaved, QStringLiteral("100"));
         line(QStringLiteral("forest user renamed, ms"), onFile.userRenamed, onServer.userRenamed, QStringLiteral("100"));
         line(QStringLiteral("change seen elsewhere, ms"), onFile.changeSeen, onServer.changeSeen, QStringLiteral("1000"));

@@ -9,10 +9,14 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
 #include <QVariantMap>
 
 #include <bit>
+#include <charconv>
+#include <cstring>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -254,6 +258,72 @@ void TRowStore::appendFrom(sqlite3_stmt *stmt)
     ++FRows;
 }
 
+void TRowStore::appendFrom(const pg_result *answer)
+{
+    // The server's type of each column (its catalog numbers, fixed since long).
+    enum : Oid { Bool = 16, Int8 = 20, Int2 = 21, Int4 = 23, Oid_ = 26, Float4 = 700, Float8 = 701, Numeric = 1700 };
+    const int n = columnCount();
+    const int rows = PQntuples(answer);
+    constexpr quint8 Truth = 4; // a server boolean, 't' or 'f', kept as 1 or 0
+    std::vector<quint8> kinds(size_t(n), Text);
+    for (int i = 0; i < n && i < PQnfields(answer); ++i) {
+        switch (PQftype(answer, i)) {
+        case Int8: case Int2: case Int4: case Oid_: kinds[size_t(i)] = Int; break;
+        case Float4: case Float8: case Numeric: kinds[size_t(i)] = Real; break;
+        case Bool: kinds[size_t(i)] = Truth; break;
+        default: break;
+        }
+    }
+    for (auto &col : FColumns) {
+        col->slot.reserve(col->slot.size() + size_t(rows));
+        col->type.reserve(col->type.size() + size_t(rows));
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < n; ++i) {
+            Column &col = *FColumns[size_t(i)];
+            quint8 t = Null;
+            quint64 bits = 0;
+            if (!PQgetisnull(answer, r, i)) {
+                const char *text = PQgetvalue(answer, r, i);
+                const int size = PQgetlength(answer, r, i);
+                // from_chars reads the server's C notation whatever the
+                // program's locale; a text it cannot read is kept as text.
+                switch (kinds[size_t(i)]) {
+                case Int: {
+                    qint64 v = 0;
+                    if (std::from_chars(text, text + size, v).ec == std::errc()) {
+                        t = Int;
+                        bits = std::bit_cast<quint64>(v);
+                    }
+                    break;
+                }
+                case Real: {
+                    double v = 0;
+                    if (std::from_chars(text, text + size, v).ec == std::errc()) {
+                        t = Real;
+                        bits = std::bit_cast<quint64>(v);
+                    }
+                    break;
+                }
+                case Truth:
+                    t = Int;
+                    bits = std::bit_cast<quint64>(qint64(text[0] == 't' ? 1 : 0));
+                    break;
+                default:
+                    break;
+                }
+                if (t == Null) {
+                    t = Text;
+                    bits = quint64(col.addText(text, size));
+                }
+            }
+            col.slot.push_back(bits);
+            col.type.push_back(t);
+        }
+        ++FRows;
+    }
+}
+
 TRowStore TRowStore::copy() const
 {
     TRowStore other;
@@ -381,7 +451,6 @@ TRowStore TRowStore::read(const QSqlDatabase &db, const QString &sql, const QVar
                           const QVariantList &extra)
 {
     QSqlQuery q(db);
-    q.setForwardOnly(true);
     // QtSql cannot mix named and positional values: the '?' marks of our
     // own wrappers become names of their own.
     QString text = sql;
@@ -396,6 +465,11 @@ TRowStore TRowStore::read(const QSqlDatabase &db, const QString &sql, const QVar
         text.replace(at, 1, QLatin1Char(':') + name);
         named.insert(name, extra[i]);
     }
+    // On the server the whole answer arrives at once and is read straight
+    // from libpq's result: QtSql's conversion of every value through a
+    // QString took three quarters of a list's time.
+    const bool server = db.driverName() == QLatin1String("QPSQL");
+    q.setForwardOnly(!server);
     if (!q.prepare(ForEngine(db, text)))
         throw AppError(SqlErrorText(q.lastError()));
     for (auto it = named.cbegin(); it != named.cend(); ++it)
@@ -409,6 +483,16 @@ TRowStore TRowStore::read(const QSqlDatabase &db, const QString &sql, const QVar
     for (int i = 0; i < rec.count(); ++i)
         names << rec.fieldName(i);
     store.setColumnNames(names);
+    const QVariant handle = server && q.result() ? q.result()->handle() : QVariant();
+    if (handle.isValid()
+        && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0)) {
+        const pg_result *answer = *static_cast<pg_result *const *>(handle.constData());
+        if (answer && PQnfields(answer) == rec.count()) {
+            store.appendFrom(answer);
+            store.finish();
+            return store;
+        }
+    }
     while (q.next()) {
         QVector<QVariant> row(rec.count());
         for (int i = 0; i < rec.count(); ++i)

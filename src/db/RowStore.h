@@ -12,6 +12,7 @@
 #include <vector>
 
 class QSqlDatabase;
+struct pg_result;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -46,6 +47,9 @@ public:
     void setColumnNames(const QStringList &names);
     // Appends the statement's current row.
     void appendFrom(sqlite3_stmt *stmt);
+    // Appends every row of a server's whole answer, taken from its text as
+    // the engine would give it (integers, reals, texts), without a QVariant a cell.
+    void appendFrom(const pg_result *answer);
     // Drops the reading aids and the slack of the vectors once every row is in.
     void finish();
 

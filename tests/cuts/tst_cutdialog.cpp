@@ -319,7 +319,10 @@ private Q_SLOTS:
         else
             QVERIFY((other = std::make_unique<RegisterHold>(FDb->path()))->isHeld());
         child<QPushButton>(&form, "OkBtn")->click();
-        QCOMPARE(FMessages->texts(), QStringList{message});
+        QCOMPARE(FMessages->texts().size(), 1);
+        QVERIFY2(FMessages->texts().first().startsWith(message), qPrintable(FMessages->texts().first()));
+        if (!FDb->onServer())
+            QCOMPARE(FMessages->texts().first(), message);
         QVERIFY(form.isVisible());
         QCOMPARE(form.result(), 0);
         QCOMPARE(child<QLineEdit>(&form, "PermitNumberEdit")->text(), QStringLiteral("G-3"));

@@ -5,6 +5,7 @@
 #include "db/DatabaseCreator.h"
 #include "db/Engine.h"
 #include "db/RegisterCopy.h"
+#include "db/RowStore.h"
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
 #include "support/MessageRecorder.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
     void refusesADestinationWithRows();
     void aCopyThatDoesNotMatchIsUndone();
     void theServerRegisterOpensAsTheFileDoes();
+    void serverAnswersKeepTheirKinds();
 
 private:
     QTemporaryDir FDir;
@@ -209,6 +211,44 @@ void TestRegisterCopy::theServerRegisterOpensAsTheFileDoes()
         serverOrder << serverBoard.List->value(r, 0).toString();
     }
     QCOMPARE(serverOrder, fileOrder); // overdue first, in the same order
+}
+
+
+// The server's answers are read from their text: every kind of value comes
+// out as the file's engine would give it, whatever the locale's decimal sign.
+void TestRegisterCopy::serverAnswersKeepTheirKinds()
+{
+    const QString server = PgServer::instance().newDatabase();
+    const QString name = QStringLiteral("kinds-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase db = AddRegisterConnection(server, name);
+        QVERIFY(db.open());
+        const TRowStore rows = TRowStore::read(
+            db,
+            QStringLiteral("SELECT CAST(:BIG AS BIGINT) AS BIG, CAST(0.1 AS DOUBLE PRECISION) + 0.2 AS SUM, "
+                           "CAST(-2.5E-7 AS DOUBLE PRECISION) AS TINY, 'ООО «Лес»; \"Бор\"' AS NAME, "
+                           "CAST(NULL AS TEXT) AS NOTHING, '' AS EMPTY, CAST(7 AS SMALLINT) AS SMALL, "
+                           "TRUE AS YES, CAST(12.75 AS NUMERIC) AS EXACT, '2024-05-17 00:00:00' AS DAY "
+                           "FROM generate_series(1, 2)"),
+            {{QStringLiteral("BIG"), QVariant(qint64(9007199254740993))}});
+        QCOMPARE(rows.rowCount(), 2);
+        QCOMPARE(rows.columnNames().first().toUpper(), QStringLiteral("BIG"));
+        const QList<int> kinds{1, 2, 2, 3, 0, 3, 1, 1, 2, 3};
+        for (int c = 0; c < kinds.size(); ++c)
+            QCOMPARE(rows.cellType(1, c), kinds[c]);
+        QCOMPARE(rows.get(1, 0).toLongLong(), qint64(9007199254740993));
+        QCOMPARE(rows.get(1, 1).toDouble(), 0.1 + 0.2); // every bit of it
+        QCOMPARE(rows.get(1, 2).toDouble(), -2.5e-7);
+        QCOMPARE(rows.get(1, 3).toString(), QStringLiteral("ООО «Лес»; \"Бор\""));
+        QVERIFY(rows.get(1, 4).isNull());
+        QVERIFY(!rows.get(1, 5).isNull());
+        QCOMPARE(rows.get(1, 6).toInt(), 7);
+        QCOMPARE(rows.get(1, 7).toInt(), 1);
+        QCOMPARE(rows.get(1, 8).toDouble(), 12.75);
+        QCOMPARE(rows.get(1, 9).toString(), QStringLiteral("2024-05-17 00:00:00"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterCopy)

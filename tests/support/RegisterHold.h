@@ -50,12 +50,12 @@ public:
                                                               : QStringLiteral("PRAGMA busy_timeout = 100"));
     }
 
-    // What the user is told why the write failed, on each engine.
+    // How the user is told why the write failed, on each engine: the file's
+    // reason is whole; the server's ends with its own text, in its own language.
     static QString reason(const QString &location)
     {
-        return IsServerLocation(location)
-                   ? QStringLiteral("запись занята другим пользователем (canceling statement due to lock timeout)")
-                   : QStringLiteral("база данных занята другой программой (database is locked)");
+        return IsServerLocation(location) ? QStringLiteral("запись занята другим пользователем (")
+                                          : QStringLiteral("база данных занята другой программой (database is locked)");
     }
 
 private:
