@@ -207,6 +207,21 @@ void TBackgroundLoad::deliver()
     }
 }
 
+void TBackgroundLoad::abandon()
+{
+    stopWorker();
+    FState->failedShown = true;
+    for (auto &item : FState->items)
+        if (!item.delivered) {
+            item.delivered = true;
+            item.rows.reset();
+            if (item.list && FState->purpose == Purpose::Open) {
+                item.list->setLoader(nullptr);
+                item.list->dropFirstRows();
+            }
+        }
+}
+
 void TBackgroundLoad::stopWorker()
 {
     if (!FState->worker.joinable())
@@ -281,8 +296,8 @@ void TBackgroundLoad::pauseAll()
         if (IsServerLocation(l->FState->file))
             continue; // the server's writes never wait for its readers
         l->stopWorker();
-        if (l->FState->purpose == Purpose::Refresh)
-            l->dropUndelivered();
+        // Rows read but not handed over yet may miss the write: read them again.
+        l->dropUndelivered();
     }
 }
 

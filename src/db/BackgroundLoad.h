@@ -45,6 +45,9 @@ public:
     bool isDone() const;
     // The list will be read elsewhere: skip it, go on with the others.
     void release(TDataList *list);
+    // Stops reading; the lists not handed their rows yet stay closed, and
+    // none are handed rows later.
+    void abandon();
 
     // While any gate lives, every loader is stopped; it reads on afterwards.
     static void pauseAll();
@@ -62,7 +65,7 @@ private:
     void readItems(const std::function<TRowStore(const QString &, const QVariantMap &)> &read);
     void deliver();
     void stopWorker();
-    // Rows read before a write may miss it: a refresh reads them again.
+    // Rows read before a write may miss it: they are read again.
     void dropUndelivered();
 
     std::unique_ptr<State> FState;

@@ -15,6 +15,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <memory>
+
 TDBModule *DBModule = nullptr;
 
 namespace {
@@ -93,11 +95,7 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
     else
         CheckOtherWriters(); // the version the lists are read at
     if (loading == Loading::Background && MainConnection.isOpen()) {
-        auto *load = new TBackgroundLoad(databasePath, {MainInspections, Cuts, Acts}, this);
-        connect(load, &TBackgroundLoad::failed, this, [](const QString &message) {
-            ShowMessage(message, QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
-        });
-        load->start();
+        StartTwoReaders(databasePath);
         if (!server)
             WatchOtherWriters(kWatchIntervalMs);
         return;
@@ -115,6 +113,50 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
     } catch (const std::exception &e) {
         ShowMessage(ErrorText(e), QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
     }
+}
+
+// The acts view on one reader, the sites and the acts on another: each core
+// reads a part. The user is told as if they were read one after the other:
+// when the acts view fails, that is the one message and the other lists stay
+// closed; a failure of the others is told once the acts view is in.
+void TDBModule::StartTwoReaders(const QString &databasePath)
+{
+    struct Outcome {
+        bool viewIn = false;
+        bool told = false;
+        QString laterFailure;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    auto *view = new TBackgroundLoad(databasePath, {MainInspections}, this);
+    QPointer<TBackgroundLoad> rest = new TBackgroundLoad(databasePath, {Cuts, Acts}, this);
+    const auto tell = [outcome](const QString &message) {
+        if (outcome->told)
+            return;
+        outcome->told = true;
+        ShowMessage(message, QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
+    };
+    connect(view, &TBackgroundLoad::listLoaded, this, [outcome, tell](TDataList *) {
+        outcome->viewIn = true;
+        if (!outcome->laterFailure.isEmpty())
+            tell(outcome->laterFailure);
+    });
+    connect(view, &TBackgroundLoad::failed, this, [this, rest, tell](const QString &message) {
+        if (rest) {
+            rest->abandon();
+            rest->deleteLater();
+        }
+        Cuts->close(); // when its reader was quicker
+        Acts->close();
+        tell(message);
+    });
+    connect(rest, &TBackgroundLoad::failed, this, [outcome, tell](const QString &message) {
+        if (outcome->viewIn)
+            tell(message);
+        else
+            outcome->laterFailure = message;
+    });
+    view->start();
+    rest->start();
 }
 
 void TDBModule::DataModuleDestroy()

@@ -173,6 +173,7 @@ private:
     void DataModuleCreate(const QString &databasePath, Loading loading);
     void DataModuleDestroy();
     void ListenToOtherWorkstations();
+    void StartTwoReaders(const QString &databasePath);
     static bool IsTableEmptyFD(const TDataList *list);
     static void UpdateTableFD(TDataList *list);
     static void OpenList(TDataList *list);

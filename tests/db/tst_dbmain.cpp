@@ -44,6 +44,8 @@ private Q_SLOTS:
     void backgroundStartMatchesForeground();
     void writeDuringBackgroundStart();
     void backgroundStartWithoutInspectionsTable();
+    void backgroundStartFailsAsTheForegroundDoes_data();
+    void backgroundStartFailsAsTheForegroundDoes();
     void firstRowsShowWhileTheListIsRead();
     void engineFailuresAreExplained_data();
     void engineFailuresAreExplained();
@@ -319,6 +321,46 @@ QStringList rowsOf(const TDataList &list)
 
 // The acts view's first rows show at once; the whole list replaces them and
 // keeps the row the user went to; nothing counts the first rows as the list.
+// The lists are read on two readers at once, yet the user is told what a
+// start reading them one after the other tells: one message, about the first
+// list that fails, and the lists after it closed.
+void TestDBMain::backgroundStartFailsAsTheForegroundDoes_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("viewOpens");
+    QTest::newRow("a column only the sites read") << "ALTER TABLE ACCOUNTINGTYPES RENAME COLUMN TOLERANCE TO GONE" << true;
+    QTest::newRow("the sites' table") << "DROP TABLE CUTS" << false;
+}
+
+void TestDBMain::backgroundStartFailsAsTheForegroundDoes()
+{
+    QFETCH(QString, damage);
+    QFETCH(bool, viewOpens);
+    TestDatabase db(true);
+    db.exec(damage);
+    const auto outcome = [](const TDBModule &m, const MessageRecorder &told) {
+        return QStringList{told.titles().join(QLatin1Char('|')), told.texts().join(QLatin1Char('|')),
+                           QString::number(m.MainInspections->isOpen()), QString::number(m.Cuts->isOpen()),
+                           QString::number(m.Acts->isOpen())};
+    };
+    QStringList expected;
+    {
+        MessageRecorder told;
+        TDBModule now(db.path());
+        expected = outcome(now, told);
+    }
+    QCOMPARE(expected[0], QStringLiteral("Ошибка открытия базовых таблиц"));
+    QCOMPARE(expected[2], QString::number(viewOpens));
+    QCOMPARE(expected[3], QStringLiteral("0"));
+
+    MessageRecorder told;
+    TDBModule later(db.path(), nullptr, TDBModule::Loading::Background);
+    QTRY_VERIFY(!told.messages().isEmpty());
+    QTRY_VERIFY(!later.MainInspections->isLoading() && !later.Cuts->isLoading() && !later.Acts->isLoading());
+    QTest::qWait(50); // a second message would come by now
+    QCOMPARE(outcome(later, told), expected);
+}
+
 void TestDBMain::firstRowsShowWhileTheListIsRead()
 {
     TestDatabase db(true);
