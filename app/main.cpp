@@ -14,6 +14,7 @@
 #include "widgets/MessageBoxSink.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 
 #include <memory>
@@ -49,6 +50,13 @@ int main(int argc, char *argv[])
     {
         TRegisterOptions where;
         where.LoadFromIni(SystemPath->IniFile());
+        // A file about to get the change history is kept as it was first, where the copies go.
+        TDBModule::BeforeUpgrade = [](const QString &file) {
+            TBackupOptions options;
+            options.LoadFromIni(SystemPath->IniFile());
+            TBackupFolder(options.FolderOr(TBackupFolder::DefaultPath(SystemPath->DataBase())))
+                .KeepBeforeUpgrade(file, QDateTime::currentDateTime());
+        };
         auto dbModule = std::make_unique<TDBModule>(where.Location(SystemPath->DataBase()), nullptr,
                                                     TDBModule::Loading::Background);
         DBModule = dbModule.get();

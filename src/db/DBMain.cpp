@@ -4,6 +4,7 @@
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/Engine.h"
+#include "db/History.h"
 #include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
@@ -81,6 +82,8 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
                     MsgKind::Error);
     else if (sqlite3 *handle = sharedSqliteHandle(MainConnection))
         InstallBusyWait(handle, kBusyTimeoutMs);
+    if (MainConnection.isOpen())
+        PrepareHistory(databasePath);
 
     FDatabasePath = databasePath;
     MainInspections->setSql(INSPECTIONS_VIEW);
@@ -114,6 +117,29 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
         Violations->setSql(VIOLATIONS_LIST);
     } catch (const std::exception &e) {
         ShowMessage(ErrorText(e), QStringLiteral("Ошибка открытия базовых таблиц"), MsgKind::Error);
+    }
+}
+
+void TDBModule::PrepareHistory(const QString &databasePath)
+{
+    try {
+        if (History::NeedsUpgrade(MainConnection)) {
+            if (BeforeUpgrade && EngineOf(MainConnection) == TEngine::Sqlite)
+                BeforeUpgrade(databasePath);
+            History::Upgrade(MainConnection);
+        }
+    } catch (const std::exception &e) {
+        ShowMessage(QStringLiteral("Не удалось обновить базу данных до версии %1: %2\n"
+                                   "Изменения данных не будут сохраняться.")
+                        .arg(History::Version)
+                        .arg(ErrorText(e)),
+                    QStringLiteral("Ошибка базы данных"), MsgKind::Error);
+    }
+    try {
+        // Made even when the upgrade failed: without the history's table every write is then refused.
+        History::Attach(MainConnection, History::CurrentLogin(), History::CurrentComputer());
+    } catch (const std::exception &e) {
+        ShowMessage(ErrorText(e), QStringLiteral("Ошибка базы данных"), MsgKind::Error);
     }
 }
 

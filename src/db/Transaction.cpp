@@ -4,6 +4,7 @@
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/DataList.h"
+#include "db/History.h"
 #include "foundation/Errors.h"
 
 #include <QHash>
@@ -30,8 +31,11 @@ TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lis
     for (TDataList *l : lists)
         touch(l);
     FOuter = EngineOf(db) == TEngine::Postgres && depths().value(FConnection) == 0;
+    const bool outermost = depths().value(FConnection) == 0;
     exec(FOuter ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + FName);
     ++depths()[FConnection];
+    if (outermost)
+        History::NewTransaction(db);
 }
 
 TTransaction::~TTransaction()
