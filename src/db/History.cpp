@@ -18,6 +18,11 @@
 #include <QSqlRecord>
 #include <QSysInfo>
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace History {
 
 namespace {
@@ -454,6 +459,11 @@ QString CurrentLogin()
         if (!value.isEmpty())
             return value;
     }
+#ifdef Q_OS_UNIX
+    // A service or a shell started without a login has no such variables.
+    if (const passwd *user = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(user->pw_name);
+#endif
     return QString();
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDate>
+#include <QJsonValue>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// How the change history is shown: the tables and columns as the dialogs name
+// them, values as the grids show them.
+QString HistoryTableCaption(const QString &table);
+QString HistoryColumnCaption(const QString &table, const QString &column);
+
+// A stored value as the grids show it: a date as dd.MM.yyyy, a number with
+// the decimal comma, a flag as "да"/"нет", a reference key as the name it
+// points at (the key itself when that row is gone). Names read once are kept.
+class THistoryValues
+{
+public:
+    explicit THistoryValues(QSqlDatabase db) : FDb(std::move(db)) {}
+    QString text(const QString &table, const QString &column, const QJsonValue &value);
+
+private:
+    QSqlDatabase FDb;
+    QHash<QString, QString> FNames;
+};
+
+// One line per column an entry names: caption, what it was, what it became.
+struct THistoryLine {
+    QString stamp;
+    QString user;
+    QString kind;
+    QString column;
+    QString before;
+    QString after;
+};
+QList<THistoryLine> RecordHistoryLines(const QSqlDatabase &db, const QString &table, qint64 key);
+
+// What the journal shows: empty dates, login or kind (0) mean no filter.
+struct TJournalFilter {
+    QDate from;
+    QDate to;
+    QString login;
+    int kind = 0;
+};
+// The journal's rows under the filter, newest first, as its table shows them
+// (title row first): for the XLSX and CSV exports.
+QList<QStringList> JournalTable(const QSqlDatabase &db, const TJournalFilter &filter);
+
+// "Правка → История изменений": the entries of one record, newest first.
+void ShowRecordHistory(QWidget *parent, const QString &table, qint64 key);
+// "Файл → Журнал изменений": every entry, filtered, exported, deleted rows brought back.
+void ShowHistoryJournal(QWidget *parent);
