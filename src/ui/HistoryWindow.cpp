@@ -3,6 +3,8 @@
 #include "db/DBMain.h"
 #include "db/Engine.h"
 #include "db/History.h"
+#include "db/HistoryOptions.h"
+#include "foundation/FileUtils.h"
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTableWidget>
@@ -352,10 +355,36 @@ public:
         buttons->addButton(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+        // How long entries are kept: older ones go at the program's next start.
+        auto *keep = new QSpinBox(this);
+        keep->setObjectName(QStringLiteral("KeepMonths"));
+        keep->setRange(0, 1200);
+        keep->setSpecialValueText(QStringLiteral("всегда"));
+        auto *keepLabel = new QLabel(QStringLiteral("&Хранить историю, месяцев:"), this);
+        keepLabel->setBuddy(keep);
+        if (SystemPath) {
+            THistoryOptions options;
+            options.LoadFromIni(SystemPath->IniFile());
+            keep->setValue(options.KeepMonths);
+        }
+        connect(keep, &QSpinBox::valueChanged, this, [](int months) {
+            RunCommand([months] {
+                if (!SystemPath)
+                    return;
+                THistoryOptions options;
+                options.KeepMonths = months;
+                options.SaveToIni(SystemPath->IniFile());
+            });
+        });
+        auto *bottom = new QHBoxLayout;
+        bottom->addWidget(keepLabel);
+        bottom->addWidget(keep);
+        bottom->addWidget(buttons, 1);
+
         auto *layout = new QVBoxLayout(this);
         layout->addLayout(filters);
         layout->addWidget(FView);
-        layout->addWidget(buttons);
+        layout->addLayout(bottom);
 
         connect(apply, &QPushButton::clicked, this, [this] { RunCommand([this] { Load(); }); });
         connect(FRestore, &QPushButton::clicked, this, [this] { RunCommand([this] { RestoreCurrent(); }); });
