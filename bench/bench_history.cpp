@@ -13,7 +13,7 @@
 #include "db/Transaction.h"
 #include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
-#include "ui/HistoryWindow.h"
+#include "widgets/HistoryWindow.h"
 
 #include <QApplication>
 #include <QDialog>

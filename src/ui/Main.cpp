@@ -11,7 +11,7 @@
 #include "ui/About.h"
 #include "ui/AppIcon.h"
 #include "ui/BackupService.h"
-#include "ui/HistoryWindow.h"
+#include "widgets/HistoryWindow.h"
 #include "db/History.h"
 #include "ui/Backups.h"
 #include "ui/HelpWindow.h"

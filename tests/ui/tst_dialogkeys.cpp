@@ -174,7 +174,7 @@ private:
                                             "FRConditionBox", "FRPlacementBox", "FRReliabilityBox", "FRMeasuresBox",
                                             "UnderGrowthEdit", "CQDensityEdit", "CQCleaningBox", "CQStateBox",
                                             "CQOfferBox", "CutQualityEdit", "UserClaimEdit", "OtherClaimEdit",
-                                            "AnnexesEdit", "DecigionEdit", "OkBtn", "CancelBtn",
+                                            "AnnexesEdit", "DecigionEdit", "HistoryBtn", "OkBtn", "CancelBtn",
                                             "PageControl"};
         QTest::newRow("violation") << "violation"
                                    << QStringList{"ViolationsList", "NoticeEdit", "VolumeEdit", "UnitsBox", "OkBtn",
@@ -189,7 +189,7 @@ private:
                                              "AreaUnderEdit", "AreaCheckBox", "AmountEdit", "AmountCheckBox",
                                              "TreesEdit", "HarvestingDateBox", "ForwardingDefinedBox",
                                              "ForwardingDateBox", "ClearBox", "ClearGrid", "AddBtn", "EditBtn",
-                                             "DeleteBtn", "OkBtn", "CancelBtn", "PageControl"};
+                                             "DeleteBtn", "HistoryBtn", "OkBtn", "CancelBtn", "PageControl"};
         QTest::newRow("cleaning") << "cleaning"
                                   << QStringList{"CleaningBox", "Option0", "Option1", "Option2", "OkBtn", "CancelBtn"};
         QTest::newRow("forest user") << "forest user" << QStringList{"UserNameEdit", "OkBtn", "CancelBtn"};

@@ -6,10 +6,13 @@
 #include "support/AppGlobals.h"
 #include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
-#include "ui/HistoryWindow.h"
+#include "widgets/HistoryWindow.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QSqlQuery>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 
@@ -22,6 +25,7 @@ private Q_SLOTS:
     void journalFilters_data();
     void journalFilters();
     void journalWindowBringsADeletedActBack();
+    void dialogButtonShowsItsRecord();
 
 private:
     static void write(AppGlobals &g, const QString &sql, const QVariantMap &binds = {})
@@ -139,6 +143,49 @@ void TestHistoryWindows::journalWindowBringsADeletedActBack()
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("Акт освидетельствования восстановлен.")});
     QCOMPARE(g.db->scalar(QStringLiteral("SELECT COUNT(*) FROM VIOLATIONS WHERE ID_INSPECTION = :A"), {{"A", act}}).toInt(), violations);
     QVERIFY(g.module->MainInspections->locate(QStringLiteral("ID_INSPECTION"), act)); // the view shows it again
+}
+
+// The button sits before OK, in the row and for Tab, and shows the dialog's
+// record; a record not stored yet has no history, even where its proposed
+// key was an older row's.
+void TestHistoryWindows::dialogButtonShowsItsRecord()
+{
+    AppGlobals g;
+    g.module->OpenUsers();
+    TDataList *users = g.module->Users;
+    QVERIFY(users->locate(QStringLiteral("ID_USER"), 1));
+    write(g, QStringLiteral("UPDATE USERS SET NAME = 'ООО Лесхоз' WHERE ID_USER = 1"));
+    write(g, QStringLiteral("INSERT INTO USERS (ID_USER, NAME) VALUES (777, 'x')"));
+    write(g, QStringLiteral("DELETE FROM USERS WHERE ID_USER = 777"));
+
+    QDialog dialog;
+    auto *row = new QHBoxLayout(&dialog);
+    auto *name = new QLineEdit(&dialog);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    row->addWidget(name);
+    row->addWidget(ok);
+    QPushButton *history = AddRecordHistoryButton(ok, users);
+    QCOMPARE(row->indexOf(history), row->indexOf(ok) - 1);
+    QCOMPARE(name->nextInFocusChain(), history);
+    QCOMPARE(history->nextInFocusChain(), ok);
+
+    QStringList shown;
+    ModalDriver driver([&](QDialog *d) {
+        auto *grid = d->findChild<QTableWidget *>(QStringLiteral("HistoryGrid"));
+        shown << QString::number(grid ? grid->rowCount() : -1);
+        if (grid && grid->rowCount() > 0)
+            shown << grid->item(0, 3)->text() + QLatin1Char(':') + grid->item(0, 5)->text();
+        d->reject();
+    });
+    history->click();
+    QCOMPARE(shown, (QStringList{"1", "Наименование:ООО Лесхоз"}));
+
+    shown.clear();
+    users->append();
+    users->setValue(QStringLiteral("ID_USER"), 777);
+    history->click();
+    QCOMPARE(shown, QStringList{"0"});
+    users->cancel();
 }
 
 QTEST_MAIN(TestHistoryWindows)

@@ -1,6 +1,7 @@
-#include "ui/HistoryWindow.h"
+#include "widgets/HistoryWindow.h"
 
 #include "db/DBMain.h"
+#include "db/DataList.h"
 #include "db/Engine.h"
 #include "db/History.h"
 #include "db/HistoryOptions.h"
@@ -36,6 +37,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QBoxLayout>
 
 namespace {
 
@@ -606,4 +608,49 @@ void ShowHistoryJournal(QWidget *parent)
 {
     TJournalWindow window(parent);
     window.exec();
+}
+
+namespace {
+
+QBoxLayout *layoutHolding(QLayout *layout, QWidget *widget)
+{
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return qobject_cast<QBoxLayout *>(layout);
+    for (int i = 0; i < layout->count(); ++i)
+        if (QBoxLayout *found = layoutHolding(layout->itemAt(i)->layout(), widget))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list)
+{
+    QWidget *parent = ok->parentWidget();
+    auto *button = new QPushButton(QStringLiteral("Истори&я изменений"), parent);
+    button->setObjectName(QStringLiteral("HistoryBtn"));
+    button->setAutoDefault(false);
+    if (QBoxLayout *row = layoutHolding(parent->layout(), ok))
+        row->insertWidget(row->indexOf(ok), button);
+    // The widget Tab reaches OK from; labels and frames in the chain take no focus.
+    QWidget *before = ok->previousInFocusChain();
+    while (before != ok && !(before->focusPolicy() & Qt::TabFocus))
+        before = before->previousInFocusChain();
+    QWidget::setTabOrder(before, button);
+    QWidget::setTabOrder(button, ok);
+    QObject::connect(button, &QPushButton::clicked, button, [button, list] {
+        RunCommand([button, list] {
+            if (!list || !list->isOpen() || list->currentRow() < 0)
+                return;
+            const QString table = list->tableName().toUpper();
+            // A new record's key is only proposed: its history is empty, whatever an old row of that key did.
+            const qint64 key = list->isInserting()
+                                   ? 0
+                                   : list->value(list->currentRow(), list->fieldIndex(History::KeyOf(table))).toLongLong();
+            ShowRecordHistory(button->window(), table, key);
+        });
+    });
+    return button;
 }

@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPushButton;
 class QWidget;
+class TDataList;
 
 // How the change history is shown: the tables and columns as the dialogs name
 // them, values as the grids show them.
@@ -53,3 +57,8 @@ QList<QStringList> JournalTable(const QSqlDatabase &db, const TJournalFilter &fi
 void ShowRecordHistory(QWidget *parent, const QString &table, qint64 key);
 // "Файл → Журнал изменений": every entry, filtered, exported, deleted rows brought back.
 void ShowHistoryJournal(QWidget *parent);
+
+// The same command in a record's dialog: a button "История изменений" before
+// OK (in the row and in the Tab order) showing the entries of the record the
+// dialog edits, the current row of `list`; a new record has none yet.
+QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list);
