@@ -129,10 +129,14 @@ void TDBModule::PrepareHistory(const QString &databasePath)
             History::Upgrade(MainConnection);
         }
     } catch (const std::exception &e) {
-        ShowMessage(QStringLiteral("Не удалось обновить базу данных до версии %1: %2\n"
-                                   "Изменения данных не будут сохраняться.")
+        // On a file the connection's triggers then find no table and refuse every write; the
+        // server's tables have no triggers yet, so its writes go on unrecorded.
+        const QString consequence = EngineOf(MainConnection) == TEngine::Postgres
+                                        ? QStringLiteral("Изменения данных не будут записываться в историю.")
+                                        : QStringLiteral("Изменения данных не будут сохраняться.");
+        ShowMessage(QStringLiteral("Не удалось обновить базу данных до версии %1: %2\n%3")
                         .arg(History::Version)
-                        .arg(ErrorText(e)),
+                        .arg(ErrorText(e), consequence),
                     QStringLiteral("Ошибка базы данных"), MsgKind::Error);
     }
     try {

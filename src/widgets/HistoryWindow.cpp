@@ -158,21 +158,27 @@ bool ownKey(const QString &table, const QString &column)
     }
 }
 
-// The columns of an entry in the order the table has them.
-QStringList orderedColumns(const QString &table, const QJsonObject &values)
+// The columns of an entry in the order the table has them (as its dialog
+// shows them, mostly); a column the table no longer has comes last.
+QStringList orderedColumns(const QSqlDatabase &db, const QString &table, const QJsonObject &values)
 {
-    QStringList columns = values.keys();
-    const Captions known = captions().value(table);
-    std::stable_sort(columns.begin(), columns.end(), [&](const QString &a, const QString &b) {
-        return known.contains(a) && !known.contains(b);
-    });
+    QStringList columns;
+    const QSqlRecord fields = db.record(CatalogName(db, table));
+    for (int i = 0; i < fields.count(); ++i) {
+        const QString name = fields.fieldName(i).toUpper();
+        if (values.contains(name))
+            columns << name;
+    }
+    for (const QString &name : values.keys())
+        if (!columns.contains(name))
+            columns << name;
     return columns;
 }
 
 QString changesText(THistoryValues &values, const History::Entry &e)
 {
     QStringList parts;
-    for (const QString &column : orderedColumns(e.table, e.values)) {
+    for (const QString &column : orderedColumns(values.database(), e.table, e.values)) {
         const QJsonValue v = e.values.value(column);
         const QString caption = HistoryColumnCaption(e.table, column);
         if (e.kind == History::Changed) {
@@ -539,7 +545,7 @@ QList<THistoryLine> RecordHistoryLines(const QSqlDatabase &db, const QString &ta
     THistoryValues values(db);
     QList<THistoryLine> lines;
     for (const History::Entry &e : History::EntriesOf(db, table, key)) {
-        for (const QString &column : orderedColumns(table, e.values)) {
+        for (const QString &column : orderedColumns(db, table, e.values)) {
             THistoryLine line{stampText(e.stamp), userText(e.login, e.computer), History::KindText(e.kind),
                               HistoryColumnCaption(table, column), {}, {}};
             const QJsonValue v = e.values.value(column);

@@ -25,6 +25,7 @@ class THistoryValues
 public:
     explicit THistoryValues(QSqlDatabase db) : FDb(std::move(db)) {}
     QString text(const QString &table, const QString &column, const QJsonValue &value);
+    const QSqlDatabase &database() const { return FDb; }
 
 private:
     QSqlDatabase FDb;
