@@ -6,6 +6,8 @@
 #include "support/AppGlobals.h"
 #include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
+#include "ui/Main.h"
+#include "ui/MainViews.h"
 #include "widgets/HistoryWindow.h"
 
 #include <QHBoxLayout>
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void journalFilters();
     void journalWindowBringsADeletedActBack();
     void dialogButtonShowsItsRecord();
+    void editMenuShowsTheCurrentRecordOfEveryView();
 
 private:
     static void write(AppGlobals &g, const QString &sql, const QVariantMap &binds = {})
@@ -186,6 +189,34 @@ void TestHistoryWindows::dialogButtonShowsItsRecord()
     history->click();
     QCOMPARE(shown, QStringList{"0"});
     users->cancel();
+}
+
+// "Правка → История изменений" names the view's record by its table and key.
+void TestHistoryWindows::editMenuShowsTheCurrentRecordOfEveryView()
+{
+    AppGlobals g;
+    TFormMain form;
+    QStringList titles;
+    ModalDriver driver([&](QDialog *d) {
+        titles << d->windowTitle();
+        d->reject();
+    });
+    const QStringList records{"Акт освидетельствования", "Лесосека", "Лесопользователь", "Представитель",
+                              "Сотрудник", "Должность", "Доверенность", "Лесосека"};
+    QCOMPARE(MainViews().size(), records.size());
+    QStringList expected;
+    for (int view = 0; view < MainViews().size(); ++view) {
+        form.SelectView(view);
+        TDataList *list = MainViews()[view].list(form);
+        QTRY_VERIFY(list->isOpen() && !list->isLoading());
+        QVERIFY(list->rowCount() > 0);
+        list->setCurrentRow(list->rowCount() - 1);
+        expected << QStringLiteral("История изменений: %1, код %2")
+                        .arg(records[view])
+                        .arg(list->value(list->currentRow(), list->fieldIndex(list->keyColumn())).toLongLong());
+        form.action("EditHistory")->trigger();
+    }
+    QCOMPARE(titles, expected);
 }
 
 QTEST_MAIN(TestHistoryWindows)
