@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -632,7 +633,7 @@ QBoxLayout *layoutHolding(QLayout *layout, QWidget *widget)
 
 } // namespace
 
-QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list)
+QPushButton *AddRecordHistoryButton(QPushButton *ok, const QString &table, std::function<qint64()> key)
 {
     QWidget *parent = ok->parentWidget();
     auto *button = new QPushButton(QStringLiteral("Истори&я изменений"), parent);
@@ -646,17 +647,19 @@ QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list)
         before = before->previousInFocusChain();
     QWidget::setTabOrder(before, button);
     QWidget::setTabOrder(button, ok);
-    QObject::connect(button, &QPushButton::clicked, button, [button, list] {
-        RunCommand([button, list] {
-            if (!list || !list->isOpen() || list->currentRow() < 0)
-                return;
-            const QString table = list->tableName().toUpper();
-            // A new record's key is only proposed: its history is empty, whatever an old row of that key did.
-            const qint64 key = list->isInserting()
-                                   ? 0
-                                   : list->value(list->currentRow(), list->fieldIndex(History::KeyOf(table))).toLongLong();
-            ShowRecordHistory(button->window(), table, key);
-        });
+    QObject::connect(button, &QPushButton::clicked, button, [button, table, key = std::move(key)] {
+        RunCommand([&] { ShowRecordHistory(button->window(), table, key()); });
     });
     return button;
 }
+
+QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list)
+{
+    return AddRecordHistoryButton(ok, list->tableName().toUpper(), [list = QPointer<TDataList>(list)]() -> qint64 {
+        if (!list || !list->isOpen() || list->currentRow() < 0 || list->isInserting())
+            return 0; // a new record's key is only proposed: none of an old row's entries are its
+        const QString table = list->tableName().toUpper();
+        return list->value(list->currentRow(), list->fieldIndex(History::KeyOf(table))).toLongLong();
+    });
+}
+

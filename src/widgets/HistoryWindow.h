@@ -63,3 +63,6 @@ void ShowHistoryJournal(QWidget *parent);
 // OK (in the row and in the Tab order) showing the entries of the record the
 // dialog edits, the current row of `list`; a new record has none yet.
 QPushButton *AddRecordHistoryButton(QPushButton *ok, TDataList *list);
+// The same for a dialog that edits a record of `table` by value: key() is the
+// record's stored key, 0 for a new one.
+QPushButton *AddRecordHistoryButton(QPushButton *ok, const QString &table, std::function<qint64()> key);
