@@ -18,6 +18,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -455,22 +456,7 @@ private:
             xlsx ? QStringLiteral("Книга Excel (*.xlsx)") : QStringLiteral("CSV (*.csv)"));
         if (file.isEmpty())
             return;
-        const QList<QStringList> table = JournalTable(DBModule->MainConnection, Filter());
-        if (xlsx) {
-            TXlsxBook book(file);
-            book.addSheet(QStringLiteral("Журнал изменений"), table.first(), {130, 100, 100, 130, 70, 80, 600});
-            for (qsizetype i = 1; i < table.size(); ++i) {
-                QVariantList cells;
-                for (const QString &c : table[i])
-                    cells << c;
-                book.addRow(cells);
-            }
-            book.close();
-        } else {
-            QFile out(file);
-            if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(CsvText(table)) < 0 || !out.flush())
-                throw AppError(QStringLiteral("Не удалось записать файл %1").arg(file));
-        }
+        ExportJournal(DBModule->MainConnection, Filter(), file, xlsx);
     }
 
     QCheckBox *FPeriod = nullptr;
@@ -575,6 +561,26 @@ QList<QStringList> JournalTable(const QSqlDatabase &db, const TJournalFilter &fi
     while (q.next())
         table << journalCells(values, entryOfRow(q));
     return table;
+}
+
+void ExportJournal(const QSqlDatabase &db, const TJournalFilter &filter, const QString &file, bool xlsx)
+{
+    const QList<QStringList> table = JournalTable(db, filter);
+    if (xlsx) {
+        TXlsxBook book(file);
+        book.addSheet(QStringLiteral("Журнал изменений"), table.first(), {130, 100, 100, 150, 70, 80, 600});
+        for (qsizetype i = 1; i < table.size(); ++i) {
+            QVariantList cells;
+            for (const QString &c : table[i])
+                cells << c;
+            book.addRow(cells);
+        }
+        book.close();
+        return;
+    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(CsvText(table)) < 0 || !out.flush())
+        throw AppError(QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(file)));
 }
 
 void ShowRecordHistory(QWidget *parent, const QString &table, qint64 key)

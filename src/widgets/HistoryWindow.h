@@ -53,6 +53,8 @@ struct TJournalFilter {
 // The journal's rows under the filter, newest first, as its table shows them
 // (title row first): for the XLSX and CSV exports.
 QList<QStringList> JournalTable(const QSqlDatabase &db, const TJournalFilter &filter);
+// Writes them to `file`: XLSX (sheet "Журнал изменений") or CSV. Raises AppError naming the file.
+void ExportJournal(const QSqlDatabase &db, const TJournalFilter &filter, const QString &file, bool xlsx);
 
 // "Правка → История изменений": the entries of one record, newest first.
 void ShowRecordHistory(QWidget *parent, const QString &table, qint64 key);

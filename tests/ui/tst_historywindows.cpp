@@ -6,6 +6,7 @@
 #include "support/AppGlobals.h"
 #include "support/MessageRecorder.h"
 #include "support/ModalDriver.h"
+#include "support/XlsxReader.h"
 #include "ui/Main.h"
 #include "ui/MainViews.h"
 #include "widgets/HistoryWindow.h"
@@ -16,6 +17,7 @@
 #include <QSqlQuery>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestHistoryWindows : public QObject
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void journalWindowBringsADeletedActBack();
     void dialogButtonShowsItsRecord();
     void editMenuShowsTheCurrentRecordOfEveryView();
+    void journalExported_data();
+    void journalExported();
 
 private:
     static void write(AppGlobals &g, const QString &sql, const QVariantMap &binds = {})
@@ -217,6 +221,54 @@ void TestHistoryWindows::editMenuShowsTheCurrentRecordOfEveryView()
         form.action("EditHistory")->trigger();
     }
     QCOMPARE(titles, expected);
+}
+
+void TestHistoryWindows::journalExported_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("XLSX") << true;
+    QTest::newRow("CSV") << false;
+}
+
+// The filtered journal as a spreadsheet reads it: the titles, then the rows
+// as shown, a text that looks like a formula kept as text.
+void TestHistoryWindows::journalExported()
+{
+    QFETCH(bool, xlsx);
+    AppGlobals g;
+    write(g, QStringLiteral("UPDATE USERS SET NAME = '=1+1' WHERE ID_USER = 1"));
+    write(g, QStringLiteral("UPDATE POSTS SET NAME = 'Лесник' WHERE ID_POST = 1"));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(xlsx ? QStringLiteral("journal.xlsx") : QStringLiteral("journal.csv"));
+    ExportJournal(g.module->MainConnection, {QDate(), QDate(), QString(), int(History::Changed)}, file, xlsx);
+
+    QList<QStringList> rows;
+    if (xlsx) {
+        const QJsonObject book = ReadXlsx(file);
+        QVERIFY2(!book.contains(QStringLiteral("error")), qPrintable(book.value(QStringLiteral("error")).toString()));
+        for (const QJsonValue &r : XlsxRows(book, QStringLiteral("Журнал изменений"))) {
+            QStringList cells;
+            for (const QJsonValue &c : r.toArray()) {
+                QCOMPARE(c.toObject().value(QStringLiteral("type")).toString(), QStringLiteral("text"));
+                cells << c.toObject().value(QStringLiteral("value")).toString();
+            }
+            rows << cells;
+        }
+    } else {
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QVERIFY(bytes.startsWith("\xEF\xBB\xBF")); // a spreadsheet then reads it as UTF-8
+        const QString text = QString::fromUtf8(bytes.mid(3));
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            rows << line.split(QLatin1Char(';'));
+    }
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows[0].first(), QStringLiteral("Дата и время"));
+    QCOMPARE(rows[1].mid(3, 3), (QStringList{"Должность", "1", "изменение"}));
+    QVERIFY2(rows[1][6].endsWith(QStringLiteral("→ Лесник")), qPrintable(rows[1][6]));
+    QCOMPARE(rows[2][3], QStringLiteral("Лесопользователь"));
+    QVERIFY2(rows[2][6].endsWith(QStringLiteral("→ =1+1")), qPrintable(rows[2][6]));
 }
 
 QTEST_MAIN(TestHistoryWindows)
