@@ -281,8 +281,9 @@ void TBackgroundLoad::pauseAll()
         if (IsServerLocation(l->FState->file))
             continue; // the server's writes never wait for its readers
         l->stopWorker();
-        if (l->FState->purpose == Purpose::Refresh)
-            l->dropUndelivered();
+        // Rows read before the write but not handed over yet would show the
+        // register without it: they are read again after it, at start-up too.
+        l->dropUndelivered();
     }
 }
 

@@ -534,6 +534,7 @@ void Restore(QSqlDatabase &db, qint64 entryId)
         throw AppError(QStringLiteral("Запись журнала изменений не найдена."));
     const Entry entry = entryFrom(read);
     const QVariant tag = read.value(8);
+    read.finish();
     if (!CanRestore(entry))
         throw AppError(QStringLiteral("Восстановить можно только удаленный акт освидетельствования или удаленную лесосеку."));
 

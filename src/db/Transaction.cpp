@@ -31,11 +31,12 @@ TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lis
     for (TDataList *l : lists)
         touch(l);
     FOuter = EngineOf(db) == TEngine::Postgres && depths().value(FConnection) == 0;
-    const bool outermost = depths().value(FConnection) == 0;
+    // The history's tag of this transaction's entries, drawn before anything begins
+    // (it writes only the connection's own temporary table).
+    if (depths().value(FConnection) == 0)
+        History::NewTransaction(db);
     exec(FOuter ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + FName);
     ++depths()[FConnection];
-    if (outermost)
-        History::NewTransaction(db);
 }
 
 TTransaction::~TTransaction()
