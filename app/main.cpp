@@ -2,6 +2,8 @@
 #include "cuts/DBCut.h"
 #include "db/BackupCommand.h"
 #include "db/DBMain.h"
+#include "db/History.h"
+#include "db/HistoryOptions.h"
 #include "db/RegisterOptions.h"
 #include "foundation/Errors.h"
 #include "foundation/FileUtils.h"
@@ -14,6 +16,7 @@
 #include "widgets/MessageBoxSink.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLocale>
 
 #include <memory>
@@ -49,9 +52,28 @@ int main(int argc, char *argv[])
     {
         TRegisterOptions where;
         where.LoadFromIni(SystemPath->IniFile());
+        // A file about to get the change history is kept as it was first, where the copies go.
+        TDBModule::BeforeUpgrade = [](const QString &file) {
+            TBackupOptions options;
+            options.LoadFromIni(SystemPath->IniFile());
+            TBackupFolder(options.FolderOr(TBackupFolder::DefaultPath(SystemPath->DataBase())))
+                .KeepBeforeUpgrade(file, QDateTime::currentDateTime());
+        };
         auto dbModule = std::make_unique<TDBModule>(where.Location(SystemPath->DataBase()), nullptr,
                                                     TDBModule::Loading::Background);
         DBModule = dbModule.get();
+        // Entries older than the settings keep go once a start; the cleaning is an entry of its own.
+        THistoryOptions keep;
+        keep.LoadFromIni(SystemPath->IniFile());
+        if (const QString before = keep.DropBefore(QDateTime::currentDateTime());
+            !before.isEmpty() && DBModule->MainConnection.isOpen()) {
+            try {
+                History::DropOlderThan(DBModule->MainConnection, before);
+            } catch (const std::exception &e) {
+                ShowMessage(QStringLiteral("Не удалось очистить историю изменений: %1").arg(ErrorText(e)),
+                            QStringLiteral("Ошибка базы данных"), MsgKind::Error);
+            }
+        }
         auto dmAct = std::make_unique<TDMAct>();
         DMAct = dmAct.get();
         auto dmCut = std::make_unique<TDMCut>();

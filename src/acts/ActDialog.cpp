@@ -13,6 +13,7 @@
 #include "widgets/Command.h"
 #include "widgets/DataGrid.h"
 #include "widgets/DateEdit.h"
+#include "widgets/HistoryWindow.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/PageKeys.h"
@@ -135,6 +136,7 @@ void TFormAct::FormCreate()
 
     // Each button is a command of its own: an error ends it and the dialog stays.
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OkBtn, DMAct->Acts());
     connect(ui->CancelBtn, &QPushButton::clicked, this, Command([this] { reject(); }));
     connect(ui->AddBtn, &QPushButton::clicked, this, Command([this] { ViolationAdd(); }));
     connect(ui->EditBtn, &QPushButton::clicked, this, Command([this] { ViolationEdit(); }));

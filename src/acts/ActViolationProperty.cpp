@@ -6,6 +6,7 @@
 #include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
+#include "widgets/HistoryWindow.h"
 #include "widgets/LookupBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/RuleMessages.h"
@@ -43,6 +44,7 @@ TFormActViolationProperty::TFormActViolationProperty(QWidget *parent)
     ui->UnitsBox->setLookup(DMAct->AUnits->model(), QStringLiteral("ID_UNIT"), QStringLiteral("NAME"));
     // The duplicate test reads the database; its error ends the click, not the dialog.
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OkBtn, QStringLiteral("VIOLATIONS"), [this] { return FHistoryKey; });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormActViolationProperty::reject);
     ui->ViolationsList->setFocus();
 }
@@ -75,6 +77,7 @@ void TFormActViolationProperty::SetValue(const TViolation &Value)
     ui->UnitsBox->setKeyValue(Value.UnitID);
     ui->NoticeEdit->setPlainText(Value.Notice);
     FViolationID = Value.TypeID;
+    FHistoryKey = Value.ID;
 }
 
 void TFormActViolationProperty::GetValue(TViolation &Value) const

@@ -36,6 +36,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    qint64 FHistoryKey = 0; // the stored record shown, 0 for a new one
     bool Validated();
     // A wheel step over the dialog moves the focused kind list like an arrow key.
     bool WheelOverKinds(const QWheelEvent *event);

@@ -10,6 +10,7 @@
 #include "db/DataList.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
+#include "widgets/HistoryWindow.h"
 #include "widgets/PageKeys.h"
 #include "widgets/RuleMessages.h"
 
@@ -147,6 +148,7 @@ void TFormCut::FormCreate()
     connect(ui->ClearGrid, &DataGrid::insertPressed, ui->AddBtn, &QAbstractButton::click);
     connect(ui->ClearGrid, &DataGrid::deletePressed, ui->DeleteBtn, &QAbstractButton::click);
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { PostValues(); }));
+    AddRecordHistoryButton(ui->OkBtn, DMCut->DSCuts());
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     TDataList *cleanings = dm->Cleanings;

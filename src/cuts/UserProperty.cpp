@@ -4,6 +4,7 @@
 
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
+#include "widgets/HistoryWindow.h"
 
 #include <QApplication>
 
@@ -11,6 +12,7 @@ TFormUser::TFormUser(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OkBtn, QStringLiteral("USERS"), [this] { return FHistoryKey; });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormUser::reject);
     ui->UserNameEdit->setFocus();
 }
@@ -20,6 +22,7 @@ TFormUser::~TFormUser() = default;
 void TFormUser::SetValue(const TUser &Value)
 {
     ui->UserNameEdit->setText(Value.Name);
+    FHistoryKey = Value.ID();
 }
 
 void TFormUser::GetValue(TUser &Value) const

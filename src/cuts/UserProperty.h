@@ -25,6 +25,7 @@ public:
     void accept() override;
 
 private:
+    qint64 FHistoryKey = 0; // the stored record shown, 0 for a new one
     bool Validate();
 
     std::unique_ptr<Ui::TFormUser> ui;

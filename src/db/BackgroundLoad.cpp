@@ -296,7 +296,8 @@ void TBackgroundLoad::pauseAll()
         if (IsServerLocation(l->FState->file))
             continue; // the server's writes never wait for its readers
         l->stopWorker();
-        // Rows read but not handed over yet may miss the write: read them again.
+        // Rows read before the write but not handed over yet would show the
+        // register without it: they are read again after it, at start-up too.
         l->dropUndelivered();
     }
 }

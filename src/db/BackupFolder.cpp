@@ -76,3 +76,14 @@ QString TBackupFolder::KeepBeforeRestore(const QString &database, const QDateTim
     }
     return target;
 }
+
+QString TBackupFolder::KeepBeforeUpgrade(const QString &database, const QDateTime &now) const
+{
+    Prepare();
+    const QString name = BackupNames::BeforeUpgradeName(now);
+    QString target = QDir(FPath).filePath(name);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(FPath).filePath(QString(name).replace(QStringLiteral(".db"), QStringLiteral("-%1.db").arg(n)));
+    Backup::Copy(database, target);
+    return target;
+}

@@ -41,6 +41,10 @@ public:
     // too). Returns the path; raises AppError when it cannot be kept.
     QString KeepBeforeRestore(const QString &database, const QDateTime &now) const;
 
+    // A checked copy of the database under the name of a copy made before an
+    // upgrade. Returns the path; raises AppError when no good copy was made.
+    QString KeepBeforeUpgrade(const QString &database, const QDateTime &now) const;
+
 private:
     QString FPath;
 };

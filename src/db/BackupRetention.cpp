@@ -37,6 +37,11 @@ QString BeforeRestoreName(const QDateTime &at)
     return QStringLiteral("Glademark-before-restore-%1.db").arg(at.toString(kFormat));
 }
 
+QString BeforeUpgradeName(const QDateTime &at)
+{
+    return QStringLiteral("Glademark-before-upgrade-%1.db").arg(at.toString(kFormat));
+}
+
 } // namespace BackupNames
 
 QStringList CopiesToRemove(const QStringList &fileNames, const QDateTime &now, int keepNewest, int months)

@@ -16,6 +16,9 @@ std::optional<QDateTime> CopyTime(const QString &fileName);
 // "Glademark-before-restore-YYYY-MM-DD-HHMMSS.db": the register as it was
 // before a restore; never a dated copy, so rotation never removes it.
 QString BeforeRestoreName(const QDateTime &at);
+// "Glademark-before-upgrade-YYYY-MM-DD-HHMMSS.db": the register as it was
+// before its schema was upgraded; never rotated either.
+QString BeforeUpgradeName(const QDateTime &at);
 
 } // namespace BackupNames
 

@@ -4,6 +4,7 @@
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/Engine.h"
+#include "db/History.h"
 #include "db/SqliteHandle.h"
 #include "foundation/Errors.h"
 #include "foundation/Messages.h"
@@ -83,6 +84,8 @@ void TDBModule::DataModuleCreate(const QString &databasePath, Loading loading)
                     MsgKind::Error);
     else if (sqlite3 *handle = sharedSqliteHandle(MainConnection))
         InstallBusyWait(handle, kBusyTimeoutMs);
+    if (MainConnection.isOpen())
+        PrepareHistory(databasePath);
 
     FDatabasePath = databasePath;
     MainInspections->setSql(INSPECTIONS_VIEW);
@@ -157,6 +160,33 @@ void TDBModule::StartTwoReaders(const QString &databasePath)
     });
     view->start();
     rest->start();
+}
+
+void TDBModule::PrepareHistory(const QString &databasePath)
+{
+    try {
+        if (History::NeedsUpgrade(MainConnection)) {
+            if (BeforeUpgrade && EngineOf(MainConnection) == TEngine::Sqlite)
+                BeforeUpgrade(databasePath);
+            History::Upgrade(MainConnection);
+        }
+    } catch (const std::exception &e) {
+        // On a file the connection's triggers then find no table and refuse every write; the
+        // server's tables have no triggers yet, so its writes go on unrecorded.
+        const QString consequence = EngineOf(MainConnection) == TEngine::Postgres
+                                        ? QStringLiteral("Изменения данных не будут записываться в историю.")
+                                        : QStringLiteral("Изменения данных не будут сохраняться.");
+        ShowMessage(QStringLiteral("Не удалось обновить базу данных до версии %1: %2\n%3")
+                        .arg(History::Version)
+                        .arg(ErrorText(e), consequence),
+                    QStringLiteral("Ошибка базы данных"), MsgKind::Error);
+    }
+    try {
+        // Made even when the upgrade failed: without the history's table every write is then refused.
+        History::Attach(MainConnection, History::CurrentLogin(), History::CurrentComputer());
+    } catch (const std::exception &e) {
+        ShowMessage(ErrorText(e), QStringLiteral("Ошибка базы данных"), MsgKind::Error);
+    }
 }
 
 void TDBModule::DataModuleDestroy()

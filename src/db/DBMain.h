@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class TInspectionRecord;
 class TBackgroundLoad;
 class QTimer;
@@ -41,6 +43,11 @@ public:
     ~TDBModule() override;
 
     QSqlDatabase MainConnection;
+
+    // Runs before a register file of an earlier version gets the change
+    // history (the program keeps a copy of the file there); raising stops the
+    // upgrade, and the register's writes are then refused.
+    static inline std::function<void(const QString &file)> BeforeUpgrade;
 
     TDataList *MainInspections = nullptr;
     TDataList *Acts = nullptr;
@@ -174,6 +181,9 @@ private:
     void DataModuleDestroy();
     void ListenToOtherWorkstations();
     void StartTwoReaders(const QString &databasePath);
+    // Upgrades a register of an earlier version and makes the connection
+    // record its writes; a failure is told and leaves writes refused.
+    void PrepareHistory(const QString &databasePath);
     static bool IsTableEmptyFD(const TDataList *list);
     static void UpdateTableFD(TDataList *list);
     static void OpenList(TDataList *list);

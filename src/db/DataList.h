@@ -98,6 +98,7 @@ public:
 
     State state() const { return FState; }
     bool isEditing() const { return FState == State::Edit || FState == State::Insert; }
+    bool isInserting() const { return FState == State::Insert; } // a new row, not stored yet
 
     // Columns of the result, in order; names matched without regard to case.
     int columnCount() const { return FStore.columnCount(); }

@@ -1,5 +1,6 @@
 #include "db/DatabaseCreator.h"
 
+#include "db/History.h"
 #include "db/RegisterCopy.h"
 #include "foundation/Errors.h"
 
@@ -56,17 +57,28 @@ void DatabaseCreator::removeFiles(const QString &path)
     QFile::remove(path + QStringLiteral("-shm"));
 }
 
-void DatabaseCreator::create(const QString &path, bool demo)
+QStringList DatabaseCreator::schemaScripts(int version)
 {
-    QStringList scripts{QStringLiteral("schema.sql"), QStringLiteral("reference.sql")};
+    QStringList scripts{QStringLiteral("schema.sql")};
+    if (version >= History::Version)
+        scripts << QStringLiteral("history.sql");
+    return scripts;
+}
+
+void DatabaseCreator::create(const QString &path, bool demo, int version)
+{
+    if (version <= 0)
+        version = History::Version;
+    QStringList scripts = schemaScripts(version);
+    scripts << QStringLiteral("reference.sql");
     if (demo)
         scripts << QStringLiteral("demo.sql");
-    make(path, scripts, 1);
+    make(path, scripts, version);
 }
 
 void DatabaseCreator::createEmpty(const QString &path, int version)
 {
-    make(path, {QStringLiteral("schema.sql")}, version);
+    make(path, schemaScripts(version), version);
 }
 
 void DatabaseCreator::createOnServer(const QString &location, bool demo)

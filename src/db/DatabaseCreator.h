@@ -10,10 +10,11 @@
 class DatabaseCreator
 {
 public:
-    // Creates PATH (and its folders) in one transaction and sets the database
-    // version to 1. Refuses with AppError when PATH already exists, leaving it
+    // Creates PATH (and its folders) in one transaction with the tables of the
+    // register version `version` (the current one unless a test asks for an
+    // earlier release's file) and sets that version. Refuses with AppError when PATH already exists, leaving it
     // untouched; on any other failure the half-made file is removed.
-    static void create(const QString &path, bool demo = false);
+    static void create(const QString &path, bool demo = false, int version = 0);
     // The tables alone, at the given version: the receiving file of a copy.
     static void createEmpty(const QString &path, int version);
     // A new register on the server ("postgres:…"): the same tables and rows
@@ -27,6 +28,9 @@ public:
     static QStringList splitStatements(const QString &script);
     // The text of one of the scripts (schema.sql, reference.sql, demo.sql).
     static QString script(const QString &name);
+
+    // The scripts that make the tables of a register version.
+    static QStringList schemaScripts(int version);
 
 private:
     static void make(const QString &path, const QStringList &scripts, int version);

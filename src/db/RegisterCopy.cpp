@@ -2,6 +2,7 @@
 
 #include "db/DatabaseCreator.h"
 #include "db/Engine.h"
+#include "db/History.h"
 #include "db/SqlError.h"
 #include "foundation/Errors.h"
 
@@ -45,14 +46,6 @@ private:
     QString FName;
     QSqlDatabase FDb;
 };
-
-int versionOf(const QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    RunSql(q, EngineOf(db) == TEngine::Postgres ? QStringLiteral("SELECT USER_VERSION FROM GLADEMARK_VERSION")
-                                                : QStringLiteral("PRAGMA user_version"));
-    return q.next() ? q.value(0).toInt() : 0;
-}
 
 QString keyOf(const QSqlDatabase &db, const QString &table)
 {
@@ -112,15 +105,23 @@ QByteArray RegisterCopy::checksum(const QSqlDatabase &db, const QString &table, 
     return hash.result();
 }
 
-void RegisterCopy::createServerSchema(QSqlDatabase &db, int version)
+QStringList RegisterCopy::serverStatements(const QString &scriptName)
 {
-    const QString script = DatabaseCreator::script(QStringLiteral("schema.sql"));
     static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"));
     static const QRegularExpression real(QStringLiteral("\\bREAL\\b"));
-    for (QString statement : DatabaseCreator::splitStatements(script)) {
-        statement.replace(integer, QStringLiteral("BIGINT")).replace(real, QStringLiteral("DOUBLE PRECISION"));
+    QStringList statements;
+    for (QString statement : DatabaseCreator::splitStatements(DatabaseCreator::script(scriptName)))
+        statements << statement.replace(integer, QStringLiteral("BIGINT")).replace(real, QStringLiteral("DOUBLE PRECISION"));
+    return statements;
+}
+
+void RegisterCopy::createServerSchema(QSqlDatabase &db, int version)
+{
+    for (const QString &statement : serverStatements(QStringLiteral("schema.sql")))
         exec(db, statement);
-    }
+    // The history's triggers come after the rows (copy()): a copy invents no entries.
+    if (version >= History::Version)
+        History::CreateServerTable(db);
     exec(db, QStringLiteral("CREATE TABLE GLADEMARK_VERSION (USER_VERSION INTEGER NOT NULL)"));
     QSqlQuery q(db);
     RunSql(q, QStringLiteral("INSERT INTO GLADEMARK_VERSION (USER_VERSION) VALUES (:V)"), {{QStringLiteral("V"), version}});
@@ -138,7 +139,7 @@ RegisterCopy::Report RegisterCopy::copy(const QString &from, const QString &to)
     bool madeFile = false;
     try {
         Connection source(from);
-        const int version = versionOf(source.db());
+        const int version = History::VersionOf(source.db());
         const QStringList tables = tablesOf(source.db());
         if (!tables.contains(QStringLiteral("INSPECTIONS")))
             throw AppError(QStringLiteral("В базе данных %1 нет таблиц программы").arg(from));
@@ -154,6 +155,8 @@ RegisterCopy::Report RegisterCopy::copy(const QString &from, const QString &to)
             const QStringList present = tablesOf(db);
             if (present.isEmpty() && !toFile)
                 createServerSchema(db, version);
+            if (!toFile)
+                History::DropServerTriggers(db); // copied rows are no writes of anyone's
             for (const QString &table : tables) {
                 if (!tablesOf(db).contains(table))
                     throw AppError(QStringLiteral("В базе данных назначения нет таблицы %1").arg(table));
@@ -194,6 +197,10 @@ RegisterCopy::Report RegisterCopy::copy(const QString &from, const QString &to)
                     throw AppError(QStringLiteral("Таблица %1: скопированные значения не совпадают с исходными").arg(table));
                 report.tables << table;
                 report.rows += copiedRows;
+            }
+            if (!toFile && tablesOf(db).contains(QStringLiteral("HISTORY"))) {
+                History::InstallServerTriggers(db);
+                History::SyncServerSequence(db);
             }
             if (!db.commit())
                 throw AppError(SqlErrorText(db.lastError()));

@@ -31,6 +31,9 @@ public:
     // and the register's version in a table of its own.
     static void createServerSchema(QSqlDatabase &db, int version);
 
+    // The statements of one of the schema scripts as the server takes them.
+    static QStringList serverStatements(const QString &scriptName);
+
     // The tables a register holds (upper case, without the engine's own).
     static QStringList tablesOf(const QSqlDatabase &db);
 };

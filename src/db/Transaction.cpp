@@ -4,6 +4,7 @@
 #include "db/SqlError.h"
 #include "db/BackgroundLoad.h"
 #include "db/DataList.h"
+#include "db/History.h"
 #include "foundation/Errors.h"
 
 #include <QHash>
@@ -30,6 +31,10 @@ TTransaction::TTransaction(const QSqlDatabase &db, const QList<TDataList *> &lis
     for (TDataList *l : lists)
         touch(l);
     FOuter = EngineOf(db) == TEngine::Postgres && depths().value(FConnection) == 0;
+    // The history's tag of this transaction's entries, drawn before anything begins
+    // (it writes only the connection's own temporary table).
+    if (depths().value(FConnection) == 0)
+        History::NewTransaction(db);
     exec(FOuter ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT ") + FName);
     ++depths()[FConnection];
 }

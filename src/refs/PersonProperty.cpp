@@ -7,6 +7,7 @@
 #include "foundation/BasicTypes.h"
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
+#include "widgets/HistoryWindow.h"
 #include "widgets/LookupBox.h"
 #include "widgets/RuleMessages.h"
 
@@ -48,6 +49,8 @@ TFormPerson::TFormPerson(TDMPerson &dm, bool representative, QWidget *parent)
     // A chosen post replaces the key given, also one that no post had.
     connect(ui->PostList, &LookupBox::keyValueChanged, this, [this](const QVariant &key) { FPostID = key; });
     connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OKBtn, representative ? QStringLiteral("USERPERSONS") : QStringLiteral("PERSONS"),
+                           [this] { return FHistoryKey; });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPerson::reject);
     ui->FamilyNameEdit->setFocus();
 }
@@ -62,6 +65,7 @@ void TFormPerson::SetValue(const TCustomPerson &Value)
     ui->PostList->setKeyValue(Value.PostID());
     FPostID = Value.PostID();
     ui->ItemsList->setKeyValue(Value.CompanyID());
+    FHistoryKey = Value.ID();
 }
 
 void TFormPerson::GetValue(TCustomPerson &Value) const

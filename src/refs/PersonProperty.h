@@ -35,6 +35,7 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    qint64 FHistoryKey = 0; // the stored record shown, 0 for a new one
     bool Validated();
 
     std::unique_ptr<Ui::TFormPerson> ui;

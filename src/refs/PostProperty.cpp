@@ -3,6 +3,7 @@
 #include "ui_PostProperty.h"
 
 #include "widgets/Command.h"
+#include "widgets/HistoryWindow.h"
 
 #include <QApplication>
 
@@ -10,6 +11,7 @@ TFormPost::TFormPost(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui:
 {
     ui->setupUi(this);
     connect(ui->OKBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OKBtn, QStringLiteral("POSTS"), [this] { return FHistoryKey; });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPost::reject);
     ui->PostEdit->setFocus();
 }
@@ -19,6 +21,7 @@ TFormPost::~TFormPost() = default;
 void TFormPost::SetValues(const TPost &Value)
 {
     ui->PostEdit->setText(Value.Name);
+    FHistoryKey = Value.ID();
 }
 
 void TFormPost::GetValues(TPost &Value) const

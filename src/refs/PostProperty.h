@@ -22,6 +22,7 @@ public:
     void GetValues(TPost &Value) const;
 
 private:
+    qint64 FHistoryKey = 0; // the stored record shown, 0 for a new one
     std::unique_ptr<Ui::TFormPost> ui;
 };
 

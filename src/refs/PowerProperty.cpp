@@ -7,6 +7,7 @@
 #include "foundation/Messages.h"
 #include "widgets/Command.h"
 #include "widgets/DateEdit.h"
+#include "widgets/HistoryWindow.h"
 #include "widgets/LookupBox.h"
 #include "widgets/RuleMessages.h"
 
@@ -50,6 +51,7 @@ TFormPower::TFormPower(TDMPower &dm, QWidget *parent) : QDialog(parent), ui(std:
     ArrangeColumns();
 
     connect(ui->OkBtn, &QPushButton::clicked, this, Command([this] { accept(); }));
+    AddRecordHistoryButton(ui->OkBtn, QStringLiteral("POWERS"), [this] { return FHistoryKey; });
     connect(ui->CancelBtn, &QPushButton::clicked, this, &TFormPower::reject);
     box->setFocus();
 }
@@ -96,6 +98,7 @@ void TFormPower::SetValues(const TPower &Value)
     ui->NumberEdit->setText(Value.Number);
     ui->DateBox->setValue(Value.Date);
     ui->DateEndBox->setValue(Value.DateEnd);
+    FHistoryKey = Value.ID();
 }
 
 void TFormPower::GetValues(TPower &Value) const

@@ -28,6 +28,7 @@ public:
     void done(int r) override;
 
 private:
+    qint64 FHistoryKey = 0; // the stored record shown, 0 for a new one
     bool Checked();
     void ArrangeColumns();
 

@@ -11,6 +11,8 @@
 #include "ui/About.h"
 #include "ui/AppIcon.h"
 #include "ui/BackupService.h"
+#include "widgets/HistoryWindow.h"
+#include "db/History.h"
 #include "ui/Backups.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainViews.h"
@@ -208,6 +210,9 @@ void TFormMain::CreateActions()
     QAction *editCopy = act("EditCopy", QStringLiteral("Копировать"), [this] { CopyRows(); });
     editCopy->setShortcut(QKeySequence::Copy);
     QAction *fileCompress = act("FileCompress", QStringLiteral("Сжать БД"), [this] { CompressCommand(); });
+    QAction *fileJournal = act("FileJournal", QStringLiteral("Журнал изменений"), [this] { JournalCommand(); });
+    QAction *editHistory =
+        act("EditHistory", QStringLiteral("История изменений"), [this] { RecordHistoryCommand(); });
     QAction *fileBackups = act("FileBackups", QStringLiteral("Резервные копии..."), [this] { BackupsCommand(); });
     QAction *fileExit = act("FileExit", QStringLiteral("Выход"), [this] { close(); });
     QAction *editProperty = act("EditProperty", QStringLiteral("Свойства"), [this] { EditCommand(); });
@@ -235,6 +240,7 @@ void TFormMain::CreateActions()
     file->addAction(fileSummary);
     file->addAction(fileCompress);
     file->addAction(fileBackups);
+    file->addAction(fileJournal);
     file->addSeparator();
     file->addAction(fileExit);
 
@@ -242,6 +248,7 @@ void TFormMain::CreateActions()
     edit->addAction(editProperty);
     edit->addAction(editDelete);
     edit->addAction(editCopy);
+    edit->addAction(editHistory);
     edit->addSeparator();
     edit->addAction(editUpdate);
 
@@ -494,6 +501,23 @@ TBackupService *TFormMain::Backups()
                                       SystemPath->IniFile(), this);
     }
     return FBackups;
+}
+
+void TFormMain::RecordHistoryCommand()
+{
+    const int view = CurrentView();
+    if (view < 0 || view >= MainViews().size() || !MainViews()[view].list)
+        return;
+    TDataList *list = MainViews()[view].list(*this);
+    if (!list || !list->isOpen() || list->currentRow() < 0)
+        return;
+    const QString table = list->tableName().toUpper();
+    ShowRecordHistory(this, table, list->value(list->currentRow(), list->fieldIndex(History::KeyOf(table))).toLongLong());
+}
+
+void TFormMain::JournalCommand()
+{
+    ShowHistoryJournal(this);
 }
 
 void TFormMain::BackupsCommand()

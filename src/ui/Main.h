@@ -65,6 +65,9 @@ public:
     TBackupService *Backups();
     // "Файл", "Резервные копии...".
     void BackupsCommand();
+    // The change history of the current view's current record, and the whole journal.
+    void RecordHistoryCommand();
+    void JournalCommand();
 
     DataGrid *InspectionsGrid = nullptr;
     DataGrid *CutsGrid = nullptr;

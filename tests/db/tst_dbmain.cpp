@@ -1,3 +1,4 @@
+#include "db/History.h"
 #include "db/BackgroundLoad.h"
 #include "db/DBMain.h"
 #include "db/SqlError.h"
@@ -192,7 +193,7 @@ void TestDBMain::versionAndCompress()
     TestDatabase db;
     {
         TDBModule module(db.path());
-        QCOMPARE(module.DBVersion(), QStringLiteral("1"));
+        QCOMPARE(module.DBVersion(), QString::number(History::Version));
         QVERIFY(module.CompressDB());
     }
     // A file whose version was never set reads "0".

@@ -1,6 +1,7 @@
 // A whole register copied to a server database and back, through the program
 // that does it for the users (glademark-initdb).
 #include "cuts/DeadlineBoard.h"
+#include "db/History.h"
 #include "db/DBMain.h"
 #include "db/DatabaseCreator.h"
 #include "db/Engine.h"
@@ -119,7 +120,7 @@ void TestRegisterCopy::roundTripKeepsEveryRowAndValue()
     QVERIFY2(home.code == 0, qPrintable(home.output));
     QCOMPARE(contentsOf(back), original);
     // The file's version comes back with it.
-    QCOMPARE(RunOnRegister(back, QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(RunOnRegister(back, QStringLiteral("PRAGMA user_version")).toInt(), History::Version);
 }
 
 // A new register made on the server holds what a new file holds.
@@ -177,7 +178,7 @@ void TestRegisterCopy::theServerRegisterOpensAsTheFileDoes()
     TestDatabase source(true);
     const QString server = PgServer::instance().newDatabase();
     RegisterCopy::copy(source.path(), server);
-    QCOMPARE(RunOnRegister(server, QStringLiteral("SELECT USER_VERSION FROM GLADEMARK_VERSION")).toInt(), 1);
+    QCOMPARE(RunOnRegister(server, QStringLiteral("SELECT USER_VERSION FROM GLADEMARK_VERSION")).toInt(), History::Version);
 
     MessageRecorder messages;
     TDBModule file(source.path());

@@ -1,6 +1,7 @@
 // Where the register lives: what the options file keeps and the location it
 // gives, and the fields that would slip words of their own into it.
 #include "db/Engine.h"
+#include "db/HistoryOptions.h"
 #include "db/RegisterOptions.h"
 #include "foundation/IniFile.h"
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void fieldsThatCannotGoIntoALocation();
     void savedBesideTheOtherSections();
     void theLocationNeverCarriesAPassword();
+    void historyKeptFor_data();
+    void historyKeptFor();
 };
 
 void TestRegisterOptions::locationOfTheSettings()
@@ -112,6 +115,39 @@ void TestRegisterOptions::theLocationNeverCarriesAPassword()
     QVERIFY(db.connectOptions().contains(QStringLiteral("sslmode=require")));
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("pw"));
+}
+
+void TestRegisterOptions::historyKeptFor_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("before");
+    QTest::newRow("not set: for ever") << "" << "";
+    QTest::newRow("for ever") << "KeepMonths=0" << "";
+    QTest::newRow("half a year, from the day's start") << "KeepMonths=6" << "2026-06-17 00:00:00";
+    QTest::newRow("a negative number keeps everything") << "KeepMonths=-3" << "";
+}
+
+void TestRegisterOptions::historyKeptFor()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, before);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("Glademark.ini"));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(("[Backup]\nEnabled=0\n[History]\n" + line + "\n").toUtf8());
+    file.close();
+    THistoryOptions options;
+    options.LoadFromIni(ini);
+    const QDateTime now(QDate(2026, 12, 17), QTime(15, 30));
+    QCOMPARE(options.DropBefore(now), before);
+
+    options.KeepMonths = 24;
+    options.SaveToIni(ini);
+    THistoryOptions read;
+    read.LoadFromIni(ini);
+    QCOMPARE(read.DropBefore(now), QStringLiteral("2024-12-17 00:00:00"));
+    QCOMPARE(TIniFile(ini).ReadInteger(QStringLiteral("Backup"), QStringLiteral("Enabled"), 1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestRegisterOptions)

@@ -1,6 +1,7 @@
 // The schema, the reference rows, the sample register and the named
 // statements, run on real database files made by DatabaseCreator.
 
+#include "db/History.h"
 #include "db/DatabaseCreator.h"
 #include "db/SqlScripts.h"
 #include "foundation/Errors.h"
@@ -530,7 +531,7 @@ void TestSqlScripts::userVersion()
         Connection db(made.path());
         const QList<QSqlRecord> rows = db.select(USER_VERSION);
         QCOMPARE(rows.size(), 1);
-        QCOMPARE(rows.first().value("USER_VERSION").toString(), QStringLiteral("1"));
+        QCOMPARE(rows.first().value("USER_VERSION").toInt(), History::Version);
     }
 
     QTemporaryDir dir;
@@ -737,7 +738,7 @@ void TestSqlScripts::initdbCommandLine()
     {
         Connection db(path);
         QVERIFY(!db.select("SELECT ID_CUT FROM CUTS").isEmpty());
-        QCOMPARE(db.select(USER_VERSION).first().value("USER_VERSION").toInt(), 1);
+        QCOMPARE(db.select(USER_VERSION).first().value("USER_VERSION").toInt(), History::Version);
     }
 
     const QByteArray before = fileBytes(path);

@@ -12,11 +12,15 @@
 #include "db/RegisterOptions.h"
 #include "ui/SummaryWindow.h"
 #include "widgets/DataGrid.h"
+#include "widgets/HistoryWindow.h"
+#include "db/SqlError.h"
 #include "widgets/LookupBox.h"
 
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTest>
 
@@ -101,6 +105,31 @@ int main(int argc, char *argv[])
             save(&summary, dir, QStringLiteral("summary"));
             summary.findChild<QTabWidget *>()->setCurrentIndex(1);
             save(&summary, dir, QStringLiteral("summary-acts"));
+        }
+        {
+            // The change history: one act's volume changed, another act deleted.
+            QSqlQuery q(DBModule->MainConnection);
+            RunSql(q, QStringLiteral("SELECT MIN(ID_INSPECTION), MAX(ID_INSPECTION) FROM INSPECTIONS"));
+            q.next();
+            const qint64 changed = q.value(0).toLongLong();
+            const qint64 deleted = q.value(1).toLongLong();
+            RunSql(q, QStringLiteral("UPDATE INSPECTIONS SET VOLUMEBIG_CUT = VOLUMEBIG_CUT + 1.5, ID_USERPERSON = NULL "
+                                     "WHERE ID_INSPECTION = :A"),
+                   {{QStringLiteral("A"), changed}});
+            if (DBModule->MainInspections->locate(QStringLiteral("ID_INSPECTION"), deleted))
+                DBModule->DeleteAct();
+            // Modal windows: pictured with the screen (the window manager's frame too), then closed.
+            auto shoot = [&](const QString &name) {
+                QTimer::singleShot(700, [&, name] {
+                    form->screen()->grabWindow(0).save(QDir(dir).filePath(name + QStringLiteral(".png")));
+                    if (QWidget *modal = QApplication::activeModalWidget())
+                        modal->close();
+                });
+            };
+            shoot(QStringLiteral("history-record"));
+            ShowRecordHistory(form.get(), QStringLiteral("INSPECTIONS"), changed);
+            shoot(QStringLiteral("history-journal"));
+            ShowHistoryJournal(form.get());
         }
         QMenu *menu = form->menuBar()->findChildren<QMenu *>().value(0);
         Q_UNUSED(menu);

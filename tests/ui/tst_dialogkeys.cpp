@@ -174,10 +174,10 @@ private:
                                             "FRConditionBox", "FRPlacementBox", "FRReliabilityBox", "FRMeasuresBox",
                                             "UnderGrowthEdit", "CQDensityEdit", "CQCleaningBox", "CQStateBox",
                                             "CQOfferBox", "CutQualityEdit", "UserClaimEdit", "OtherClaimEdit",
-                                            "AnnexesEdit", "DecigionEdit", "OkBtn", "CancelBtn",
+                                            "AnnexesEdit", "DecigionEdit", "HistoryBtn", "OkBtn", "CancelBtn",
                                             "PageControl"};
         QTest::newRow("violation") << "violation"
-                                   << QStringList{"ViolationsList", "NoticeEdit", "VolumeEdit", "UnitsBox", "OkBtn",
+                                   << QStringList{"ViolationsList", "NoticeEdit", "VolumeEdit", "UnitsBox", "HistoryBtn", "OkBtn",
                                                   "CancelBtn"};
         QTest::newRow("site") << "site"
                               << QStringList{"PermitNumberEdit", "PermitDateEdit", "YearEdit", "UserBox",
@@ -189,19 +189,19 @@ private:
                                              "AreaUnderEdit", "AreaCheckBox", "AmountEdit", "AmountCheckBox",
                                              "TreesEdit", "HarvestingDateBox", "ForwardingDefinedBox",
                                              "ForwardingDateBox", "ClearBox", "ClearGrid", "AddBtn", "EditBtn",
-                                             "DeleteBtn", "OkBtn", "CancelBtn", "PageControl"};
+                                             "DeleteBtn", "HistoryBtn", "OkBtn", "CancelBtn", "PageControl"};
         QTest::newRow("cleaning") << "cleaning"
                                   << QStringList{"CleaningBox", "Option0", "Option1", "Option2", "OkBtn", "CancelBtn"};
-        QTest::newRow("forest user") << "forest user" << QStringList{"UserNameEdit", "OkBtn", "CancelBtn"};
+        QTest::newRow("forest user") << "forest user" << QStringList{"UserNameEdit", "HistoryBtn", "OkBtn", "CancelBtn"};
         QTest::newRow("staff") << "staff"
                                << QStringList{"FamilyNameEdit", "NameEdit", "PatroNameEdit", "PostList", "ItemsList",
-                                              "OKBtn", "CancelBtn"};
+                                              "HistoryBtn", "OKBtn", "CancelBtn"};
         QTest::newRow("representative") << "representative"
                                         << QStringList{"FamilyNameEdit", "NameEdit", "PatroNameEdit", "PostList",
-                                                       "ItemsList", "OKBtn", "CancelBtn"};
-        QTest::newRow("post") << "post" << QStringList{"PostEdit", "OKBtn", "CancelBtn"};
+                                                       "ItemsList", "HistoryBtn", "OKBtn", "CancelBtn"};
+        QTest::newRow("post") << "post" << QStringList{"PostEdit", "HistoryBtn", "OKBtn", "CancelBtn"};
         QTest::newRow("power") << "power"
-                               << QStringList{"UserPersonBox", "NumberEdit", "DateBox", "DateEndBox", "OkBtn",
+                               << QStringList{"UserPersonBox", "NumberEdit", "DateBox", "DateEndBox", "HistoryBtn", "OkBtn",
                                               "CancelBtn"};
         QTest::newRow("settings") << "settings"
                                   << QStringList{"RegionBox", "DistrictBox", "PlhoBox", "ForestryBox",
