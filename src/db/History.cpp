@@ -188,19 +188,6 @@ QVariant jsonToColumn(const QJsonValue &v, const QSqlField &field)
     return v.toString();
 }
 
-Entry entryFrom(const QSqlQuery &q)
-{
-    Entry e;
-    e.id = q.value(0).toLongLong();
-    e.stamp = q.value(1).toString();
-    e.login = q.value(2).toString();
-    e.computer = q.value(3).toString();
-    e.table = q.value(4).toString();
-    e.key = q.value(5).toLongLong();
-    e.kind = q.value(6).toInt();
-    e.values = QJsonDocument::fromJson(q.value(7).toString().toUtf8()).object();
-    return e;
-}
 
 const QString kEntryColumns =
     QStringLiteral("SELECT ID_HISTORY, STAMP, LOGIN, COMPUTER, TABLE_NAME, ROW_KEY, KIND, VALUES_JSON, TX FROM HISTORY ");
@@ -278,7 +265,7 @@ QList<QJsonObject> deletedWith(const QSqlDatabase &db, const Entry &entry, const
             {QStringLiteral("C"), entry.computer},
             {QStringLiteral("ID"), entry.id}});
     while (q.next()) {
-        const Entry e = entryFrom(q);
+        const Entry e = EntryFrom(q);
         if (qint64(e.values.value(parentColumn).toDouble()) == entry.key)
             rows << e.values;
     }
@@ -499,6 +486,20 @@ int DropOlderThan(QSqlDatabase &db, const QString &before)
     return dropped;
 }
 
+Entry EntryFrom(const QSqlQuery &q)
+{
+    Entry e;
+    e.id = q.value(0).toLongLong();
+    e.stamp = q.value(1).toString();
+    e.login = q.value(2).toString();
+    e.computer = q.value(3).toString();
+    e.table = q.value(4).toString();
+    e.key = q.value(5).toLongLong();
+    e.kind = q.value(6).toInt();
+    e.values = QJsonDocument::fromJson(q.value(7).toString().toUtf8()).object();
+    return e;
+}
+
 QList<Entry> EntriesOf(const QSqlDatabase &db, const QString &table, qint64 key)
 {
     QSqlQuery q(db);
@@ -507,7 +508,7 @@ QList<Entry> EntriesOf(const QSqlDatabase &db, const QString &table, qint64 key)
            {{QStringLiteral("T"), table}, {QStringLiteral("K"), key}});
     QList<Entry> entries;
     while (q.next())
-        entries << entryFrom(q);
+        entries << EntryFrom(q);
     return entries;
 }
 
@@ -517,7 +518,7 @@ Entry EntryById(const QSqlDatabase &db, qint64 id)
     RunSql(q, kEntryColumns + QStringLiteral("WHERE ID_HISTORY = :ID"), {{QStringLiteral("ID"), id}});
     if (!q.next())
         throw AppError(QStringLiteral("Запись журнала изменений не найдена."));
-    return entryFrom(q);
+    return EntryFrom(q);
 }
 
 bool CanRestore(const Entry &entry)
@@ -532,7 +533,7 @@ void Restore(QSqlDatabase &db, qint64 entryId)
     RunSql(read, kEntryColumns + QStringLiteral("WHERE ID_HISTORY = :ID"), {{QStringLiteral("ID"), entryId}});
     if (!read.next())
         throw AppError(QStringLiteral("Запись журнала изменений не найдена."));
-    const Entry entry = entryFrom(read);
+    const Entry entry = EntryFrom(read);
     const QVariant tag = read.value(8);
     read.finish();
     if (!CanRestore(entry))

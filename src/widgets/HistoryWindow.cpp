@@ -234,19 +234,6 @@ QString journalSql(const TJournalFilter &filter, QVariantMap &binds)
            + QStringLiteral(" ORDER BY ID_HISTORY DESC");
 }
 
-History::Entry entryOfRow(const QSqlQuery &q)
-{
-    History::Entry e;
-    e.id = q.value(0).toLongLong();
-    e.stamp = q.value(1).toString();
-    e.login = q.value(2).toString();
-    e.computer = q.value(3).toString();
-    e.table = q.value(4).toString();
-    e.key = q.value(5).toLongLong();
-    e.kind = q.value(6).toInt();
-    e.values = QJsonDocument::fromJson(q.value(7).toString().toUtf8()).object();
-    return e;
-}
 
 QStringList journalCells(THistoryValues &values, const History::Entry &e)
 {
@@ -559,7 +546,7 @@ QList<QStringList> JournalTable(const QSqlDatabase &db, const TJournalFilter &fi
     THistoryValues values(db);
     QList<QStringList> table{kJournalTitles};
     while (q.next())
-        table << journalCells(values, entryOfRow(q));
+        table << journalCells(values, History::EntryFrom(q));
     return table;
 }
 

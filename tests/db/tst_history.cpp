@@ -30,25 +30,6 @@ namespace {
 
 const QString kLogin = QStringLiteral("inspector-7");
 
-// Every table's row count and checksum, read on a connection of its own.
-QMap<QString, QPair<qint64, QByteArray>> contentsOf(const QString &location)
-{
-    const QString name = QStringLiteral("contents-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QMap<QString, QPair<qint64, QByteArray>> tables;
-    {
-        QSqlDatabase db = AddRegisterConnection(location, name);
-        if (!db.open())
-            throw std::runtime_error(SqlErrorText(db.lastError()).toStdString());
-        for (const QString &table : RegisterCopy::tablesOf(db)) {
-            qint64 rows = 0;
-            const QByteArray sum = RegisterCopy::checksum(db, table, rows);
-            tables.insert(table, {rows, sum});
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return tables;
-}
 
 // A stored value as the entry should hold it.
 bool sameValue(const QJsonValue &json, const QVariant &value)
@@ -287,7 +268,7 @@ void TestHistory::writeWhoseEntryFailsIsNotMade_data()
 void TestHistory::writeWhoseEntryFailsIsNotMade()
 {
     QFETCH(bool, deleteAct);
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     breakHistory();
     if (deleteAct) {
         QVERIFY(FModule->MainInspections->locate(QStringLiteral("ID_INSPECTION"), FAct));
@@ -305,7 +286,7 @@ void TestHistory::writeWhoseEntryFailsIsNotMade()
             QVERIFY2(e.message().contains(QStringLiteral("журнал переполнен")), qPrintable(e.message()));
         }
     }
-    QCOMPARE(contentsOf(FLocation), contents); // the rows, and no entry
+    QCOMPARE(RegisterContents(FLocation), contents); // the rows, and no entry
 }
 
 void TestHistory::rollbackLeavesNoEntry()
@@ -334,7 +315,7 @@ void TestHistory::copiesAndOtherProgramsWrites()
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("copy.db"));
     RegisterCopy::copy(FLocation, file);
-    QCOMPARE(contentsOf(file).value(QStringLiteral("HISTORY")), contentsOf(FLocation).value(QStringLiteral("HISTORY")));
+    QCOMPARE(RegisterContents(file).value(QStringLiteral("HISTORY")), RegisterContents(FLocation).value(QStringLiteral("HISTORY")));
     if (onServer()) {
         const QString again = PgServer::instance().newDatabase();
         RegisterCopy::copy(file, again);
@@ -351,7 +332,7 @@ void TestHistory::upgradeKeepsEveryRow()
     const QString old = dir.filePath(QStringLiteral("release1.db"));
     DatabaseCreator::create(old, true, 1);
     FLocation = location(old);
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     QVERIFY(!contents.contains(QStringLiteral("HISTORY")));
     const auto schemaOf = [](const QString &file) {
         QStringList rows;
@@ -377,12 +358,12 @@ void TestHistory::upgradeKeepsEveryRow()
     openModule();
     QVERIFY2(FMessages->messages().isEmpty(), qPrintable(FMessages->texts().join(QLatin1Char('\n'))));
     QCOMPARE(FModule->DBVersion(), QString::number(History::Version));
-    auto now = contentsOf(FLocation);
+    auto now = RegisterContents(FLocation);
     QCOMPARE(now.take(QStringLiteral("HISTORY")).first, 0);
     QCOMPARE(now, contents);
     if (!onServer()) {
         QCOMPARE(kept, QStringList{dir.filePath(QStringLiteral("Backup/Glademark-before-upgrade-2026-12-01-090000.db"))});
-        QCOMPARE(contentsOf(kept[0]), contents);
+        QCOMPARE(RegisterContents(kept[0]), contents);
         QCOMPARE(RunOnRegister(kept[0], QStringLiteral("PRAGMA user_version")).toInt(), 1);
         // What the earlier release reads is as it was, and the file carries no trigger it would run.
         QStringList after = schemaOf(old);
@@ -411,14 +392,14 @@ void TestHistory::upgradeWithoutCopyRefusesWrites()
     QTemporaryDir dir;
     FLocation = dir.filePath(QStringLiteral("release1.db"));
     DatabaseCreator::create(FLocation, true, 1);
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     TDBModule::BeforeUpgrade = [](const QString &) { throw AppError(QStringLiteral("нет места для копии")); };
     openModule();
     QCOMPARE(FMessages->titles(), QStringList{QStringLiteral("Ошибка базы данных")});
     QVERIFY(FMessages->texts().first().contains(QStringLiteral("нет места для копии")));
     QCOMPARE(FModule->DBVersion(), QStringLiteral("1"));
     QVERIFY_THROWS_EXCEPTION(AppError, write(QStringLiteral("UPDATE CUTS SET STAND = '99' WHERE ID_CUT = 1")));
-    QCOMPARE(contentsOf(FLocation), contents);
+    QCOMPARE(RegisterContents(FLocation), contents);
 }
 
 void TestHistory::deletedActComesBackWhole()
@@ -429,7 +410,7 @@ void TestHistory::deletedActComesBackWhole()
         write(QStringLiteral("DELETE FROM VIOLATIONS WHERE ID_VIOLATION = :V"), {{"V", FViolations[2]}});
         tx.commit();
     }
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     QVERIFY(FModule->MainInspections->locate(QStringLiteral("ID_INSPECTION"), FAct));
     QVERIFY(FModule->DeleteAct());
     QCOMPARE(scalar(QStringLiteral("SELECT INSPECTED FROM CUTS WHERE ID_CUT = :C"), {{"C", FSite}}).toInt(), 0);
@@ -438,7 +419,7 @@ void TestHistory::deletedActComesBackWhole()
     QVERIFY(History::CanRestore(deleted));
 
     History::Restore(FModule->MainConnection, deleted.id);
-    auto now = contentsOf(FLocation);
+    auto now = RegisterContents(FLocation);
     for (const QString &table : {QStringLiteral("INSPECTIONS"), QStringLiteral("VIOLATIONS"), QStringLiteral("CUTS")})
         QVERIFY2(now.value(table) == contents.value(table), qPrintable(table));
     QCOMPARE(entries(QStringLiteral("INSPECTIONS"), FAct).first().kind, int(History::Made)); // the restore is recorded
@@ -453,13 +434,13 @@ void TestHistory::deletedSiteComesBackWithItsCleaning()
     write(QStringLiteral("INSERT INTO CLEANING (ID_CLEANING, ID_CUT, ID_CLEANINGTYPE, OPERATION) VALUES (70, 50, 1, 0)"));
     write(QStringLiteral("INSERT INTO CLEANING (ID_CLEANING, ID_CUT, ID_CLEANINGTYPE, OPERATION) VALUES (71, 50, 2, 1)"));
     FModule->Cuts->refresh();
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     QVERIFY(FModule->Cuts->locate(QStringLiteral("ID_CUT"), 50));
     QVERIFY(FModule->DeleteCut());
     QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM CLEANING WHERE ID_CUT = 50")).toInt(), 0);
 
     History::Restore(FModule->MainConnection, entries(QStringLiteral("CUTS"), 50).first().id);
-    auto now = contentsOf(FLocation);
+    auto now = RegisterContents(FLocation);
     QCOMPARE(now.value(QStringLiteral("CUTS")), contents.value(QStringLiteral("CUTS")));
     QCOMPARE(now.value(QStringLiteral("CLEANING")), contents.value(QStringLiteral("CLEANING")));
 }
@@ -487,14 +468,14 @@ void TestHistory::restoreRefused()
     QVERIFY(FModule->DeleteAct());
     const qint64 deletedEntry = entries(QStringLiteral("INSPECTIONS"), FAct).first().id;
     write(after);
-    const auto contents = contentsOf(FLocation);
+    const auto contents = RegisterContents(FLocation);
     try {
         History::Restore(FModule->MainConnection, deletedEntry);
         QFAIL("restored");
     } catch (const AppError &e) {
         QCOMPARE(e.message(), message);
     }
-    QCOMPARE(contentsOf(FLocation), contents);
+    QCOMPARE(RegisterContents(FLocation), contents);
 }
 
 void TestHistory::oldEntriesDropped()

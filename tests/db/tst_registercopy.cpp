@@ -24,25 +24,6 @@
 
 namespace {
 
-// Every table's row count and checksum, read on a connection of its own.
-QMap<QString, QPair<qint64, QByteArray>> contentsOf(const QString &location)
-{
-    const QString name = QStringLiteral("contents-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QMap<QString, QPair<qint64, QByteArray>> tables;
-    {
-        QSqlDatabase db = AddRegisterConnection(location, name);
-        if (!db.open())
-            throw std::runtime_error(SqlErrorText(db.lastError()).toStdString());
-        for (const QString &table : RegisterCopy::tablesOf(db)) {
-            qint64 rows = 0;
-            const QByteArray sum = RegisterCopy::checksum(db, table, rows);
-            tables.insert(table, {rows, sum});
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return tables;
-}
 
 // A list's rows as text, in a fixed order (the engines may hand them out in another).
 QStringList rowsOf(const TDataList &list)
@@ -106,19 +87,19 @@ void TestRegisterCopy::roundTripKeepsEveryRowAndValue()
                 {{"N", QStringLiteral("ООО «Лес»; 'кавычки' \"двойные\"\nвторая строка ☘")}});
     source.exec(QStringLiteral("UPDATE INSPECTIONS SET VOLUMEBIG_CUT = 0.1 + 0.2, OTHER_CLAIM = NULL "
                                "WHERE ID_INSPECTION = (SELECT MIN(ID_INSPECTION) FROM INSPECTIONS)"));
-    const auto original = contentsOf(source.path());
+    const auto original = RegisterContents(source.path());
     QVERIFY(original.value(QStringLiteral("INSPECTIONS")).first > 0);
 
     const QString server = PgServer::instance().newDatabase();
     const Run there = initdb({QStringLiteral("--copy"), source.path(), QStringLiteral("--postgres"), server});
     QVERIFY2(there.code == 0, qPrintable(there.output));
     QVERIFY(there.output.contains(QStringLiteral("контрольные суммы")));
-    QCOMPARE(contentsOf(server), original);
+    QCOMPARE(RegisterContents(server), original);
 
     const QString back = FDir.filePath(QStringLiteral("back.db"));
     const Run home = initdb({QStringLiteral("--copy"), server, QStringLiteral("--to"), back});
     QVERIFY2(home.code == 0, qPrintable(home.output));
-    QCOMPARE(contentsOf(back), original);
+    QCOMPARE(RegisterContents(back), original);
     // The file's version comes back with it.
     QCOMPARE(RunOnRegister(back, QStringLiteral("PRAGMA user_version")).toInt(), History::Version);
 }
@@ -131,7 +112,7 @@ void TestRegisterCopy::newRegisterOnTheServer()
     QVERIFY2(made.code == 0, qPrintable(made.output));
     const QString file = FDir.filePath(QStringLiteral("new.db"));
     DatabaseCreator::create(file);
-    QCOMPARE(contentsOf(server), contentsOf(file));
+    QCOMPARE(RegisterContents(server), RegisterContents(file));
 }
 
 void TestRegisterCopy::refusesADestinationWithRows()
@@ -139,11 +120,11 @@ void TestRegisterCopy::refusesADestinationWithRows()
     TestDatabase source(true);
     const QString server = PgServer::instance().newDatabase();
     RegisterCopy::copy(source.path(), server);
-    const auto before = contentsOf(server);
+    const auto before = RegisterContents(server);
     const Run again = initdb({QStringLiteral("--copy"), source.path(), QStringLiteral("--postgres"), server});
     QCOMPARE(again.code, 1);
     QVERIFY2(again.output.contains(QStringLiteral("уже есть данные")), qPrintable(again.output));
-    QCOMPARE(contentsOf(server), before);
+    QCOMPARE(RegisterContents(server), before);
 
     // Nor over an existing file.
     const Run overFile = initdb({QStringLiteral("--copy"), server, QStringLiteral("--to"), source.path()});
@@ -162,7 +143,7 @@ void TestRegisterCopy::aCopyThatDoesNotMatchIsUndone()
     QCOMPARE(copy.code, 1);
     QVERIFY2(copy.output.contains(QStringLiteral("Таблица CUTS: скопированные значения не совпадают")),
              qPrintable(copy.output));
-    QVERIFY(contentsOf(server).isEmpty()); // not even the tables
+    QVERIFY(RegisterContents(server).isEmpty()); // not even the tables
 
     // A copy back into a file that fails leaves no file.
     const QString back = FDir.filePath(QStringLiteral("never.db"));

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "db/Engine.h"
+#include "db/RegisterCopy.h"
 #include "db/SqlError.h"
 
+#include <QMap>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -32,4 +35,24 @@ inline QVariant RunOnRegister(const QString &location, const QString &sql, const
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+// Every table's row count and checksum, read on a connection of its own.
+inline QMap<QString, QPair<qint64, QByteArray>> RegisterContents(const QString &location)
+{
+    const QString name = QStringLiteral("contents-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QMap<QString, QPair<qint64, QByteArray>> tables;
+    {
+        QSqlDatabase db = AddRegisterConnection(location, name);
+        if (!db.open())
+            throw std::runtime_error(SqlErrorText(db.lastError()).toStdString());
+        for (const QString &table : RegisterCopy::tablesOf(db)) {
+            qint64 rows = 0;
+            const QByteArray sum = RegisterCopy::checksum(db, table, rows);
+            tables.insert(table, {rows, sum});
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return tables;
 }
