@@ -24,7 +24,6 @@
 
 namespace {
 
-
 // A list's rows as text, in a fixed order (the engines may hand them out in another).
 QStringList rowsOf(const TDataList &list)
 {
