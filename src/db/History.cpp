@@ -486,18 +486,34 @@ int DropOlderThan(QSqlDatabase &db, const QString &before)
     return dropped;
 }
 
-Entry EntryFrom(const QSqlQuery &q)
+namespace {
+
+// A query's current row and a model's record read alike.
+template <class Row>
+Entry entryOf(const Row &r)
 {
     Entry e;
-    e.id = q.value(0).toLongLong();
-    e.stamp = q.value(1).toString();
-    e.login = q.value(2).toString();
-    e.computer = q.value(3).toString();
-    e.table = q.value(4).toString();
-    e.key = q.value(5).toLongLong();
-    e.kind = q.value(6).toInt();
-    e.values = QJsonDocument::fromJson(q.value(7).toString().toUtf8()).object();
+    e.id = r.value(0).toLongLong();
+    e.stamp = r.value(1).toString();
+    e.login = r.value(2).toString();
+    e.computer = r.value(3).toString();
+    e.table = r.value(4).toString();
+    e.key = r.value(5).toLongLong();
+    e.kind = r.value(6).toInt();
+    e.values = QJsonDocument::fromJson(r.value(7).toString().toUtf8()).object();
     return e;
+}
+
+} // namespace
+
+Entry EntryFrom(const QSqlQuery &q)
+{
+    return entryOf(q);
+}
+
+Entry EntryFrom(const QSqlRecord &r)
+{
+    return entryOf(r);
 }
 
 QList<Entry> EntriesOf(const QSqlDatabase &db, const QString &table, qint64 key)

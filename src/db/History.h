@@ -15,6 +15,7 @@
 // of the program opens and writes it as before (its writes simply go
 // unrecorded). On the server they are the database's own, made with the table.
 class QSqlQuery;
+class QSqlRecord;
 
 namespace History {
 
@@ -79,9 +80,10 @@ struct Entry {
     int kind = 0;
     QJsonObject values;
 };
-// The entry of a query's current row whose first eight columns are ID_HISTORY,
+// The entry of a query's current row (or a record) whose first eight columns are ID_HISTORY,
 // STAMP, LOGIN, COMPUTER, TABLE_NAME, ROW_KEY, KIND and VALUES_JSON.
 Entry EntryFrom(const QSqlQuery &q);
+Entry EntryFrom(const QSqlRecord &r);
 // The entries of one row, newest first.
 QList<Entry> EntriesOf(const QSqlDatabase &db, const QString &table, qint64 key);
 Entry EntryById(const QSqlDatabase &db, qint64 id);

@@ -24,7 +24,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlRecord>
 #include <QJsonObject>
 #include <QLabel>
@@ -278,17 +277,7 @@ public:
     }
     History::Entry entry(int row) const
     {
-        const QSqlRecord r = record(row);
-        History::Entry e;
-        e.id = r.value(0).toLongLong();
-        e.stamp = r.value(1).toString();
-        e.login = r.value(2).toString();
-        e.computer = r.value(3).toString();
-        e.table = r.value(4).toString();
-        e.key = r.value(5).toLongLong();
-        e.kind = r.value(6).toInt();
-        e.values = QJsonDocument::fromJson(r.value(7).toString().toUtf8()).object();
-        return e;
+        return History::EntryFrom(record(row));
     }
 
 private:
